@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace kavlo::store {
+
+class Connection;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+// One row of table customers, columns in table order.
+struct CustomerRow {
+    static constexpr std::array<const char*, 6> kColumns{
+        "id", "sRFID", "sName", "sAddress", "sPhone", "iTotalLoads"};
+    std::array<QVariant, 6> values; // invalid QVariant: NULL
+
+    static int columnIndex(const QString& name); // -1 when not a column
+};
+
+// The holder cursor over table customers (uCustomers).
+//
+// Rows are read from the database only when something asks for them, and
+// only those the filter lets through (WHERE sRFID = ? ORDER BY id), so the
+// table is never loaded whole. The program only ever looks at the first
+// visible row and at the count.
+//
+// The bound editors (name, phone, address) hand their changed text over
+// through the pending-text hook whenever the cursor settles or posts.
+class CustomerTable {
+public:
+    class Field {
+    public:
+        QString AsString() const;
+        void setAsString(const QString& text);
+
+    private:
+        friend class CustomerTable;
+        Field(CustomerTable& table, int column) : m_table(table), m_column(column) {}
+        CustomerTable& m_table;
+        int m_column;
+    };
+
+    explicit CustomerTable(Connection& conn);
+
+    void Open();
+    void Close();
+    void ExecSQL();
+
+    void setFiltered(bool filtered);
+    bool Filtered() const { return m_filtered; }
+    // Only the form "sRFID = 'literal'" (two single quotes stand for one) is
+    // understood; a blank text means no filter. Anything else throws.
+    void setFilter(const QString& filter);
+    const QString& Filter() const { return m_filter; }
+
+    DataSetState State() const { return m_state; }
+    bool Active() const { return m_state != DataSetState::Inactive; }
+    bool Modified() const { return m_modified; }
+    int RecordCount();
+    bool hasCurrentRow();
+
+    void Edit();
+    void Append();
+    // The column of that name in the current row; throws for an unknown name.
+    Field FindField(const QString& name);
+    void Post();
+
+    // Called to let bound editors write their pending text (settling, Post).
+    void setPendingTextHook(std::function<void()> hook) { m_pendingTextHook = std::move(hook); }
+    // Called after the current row, its values or the state changed.
+    void setChangedHook(std::function<void()> hook) { m_changedHook = std::move(hook); }
+
+private:
+    void settle();
+    void dropPending();
+    void invalidateRows();
+    void loadRows();
+    void notifyChanged();
+    QString columnText(int column);
+    void writeColumn(int column, const QString& text);
+
+    Connection& m_conn;
+    bool m_filtered = false;
+    QString m_filter;
+    std::optional<std::pair<QString, QString>> m_parsedFilter; // column, literal
+    DataSetState m_state = DataSetState::Inactive;
+    bool m_modified = false;
+
+    // The visible rows as far as they were read: their count and the current
+    // (first) row. Read lazily: m_rowsLoaded is false until asked.
+    bool m_rowsLoaded = false;
+    int m_recordCount = 0;
+    std::optional<CustomerRow> m_current;
+    CustomerRow m_asRead;            // the current row as read, for dropping an edit
+    std::array<bool, 6> m_written{}; // columns written since Edit/Append
+
+    std::function<void()> m_pendingTextHook;
+    std::function<void()> m_changedHook;
+};
+
+} // namespace kavlo::store

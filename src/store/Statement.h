@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace kavlo::store {
+
+// One prepared statement (RAII over sqlite3_stmt). Parameters are bound by
+// their name as written in the SQL (":name"); a name the statement does not
+// hold throws instead of silently binding nothing.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bindText(const QString& name, const QString& value);
+    void bindDouble(const QString& name, double value);
+    void bindNull(const QString& name);
+    void bindText(int index, const QString& value); // 1-based
+    void bindInt64(int index, qint64 value);
+
+    // Runs one step: true while a result row is available.
+    bool step();
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    int columnIndex(const QString& name) const; // -1 when absent
+    // NULL gives an invalid QVariant; INTEGER qint64, REAL double, TEXT QString.
+    QVariant value(int column) const;
+
+private:
+    int parameterIndex(const QString& name) const;
+
+    sqlite3* m_db;
+    struct Finalizer {
+        void operator()(sqlite3_stmt* stmt) const noexcept;
+    };
+    std::unique_ptr<sqlite3_stmt, Finalizer> m_stmt;
+};
+
+} // namespace kavlo::store
