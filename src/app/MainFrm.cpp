@@ -1,0 +1,203 @@
+#include "app/MainFrm.h"
+
+#include "app/BuildInfo.h"
+#include "app/MessageBoxPrompts.h"
+#include "reader/CardLogic.h"
+#include "reader/Prompts.h"
+#include "reader/ReaderLink.h"
+#include "ui/HolderBinding.h"
+#include "ui/KeypadKeys.h"
+#include "ui/PortBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateEdit>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QThread>
+
+#include <exception>
+
+namespace kavlo::app {
+
+namespace {
+
+// The report lists every sale that has a holder until a date range is chosen.
+const QString kInitialSalesQuery = QStringLiteral(
+    "SELECT s.id, s.rfid_no, s.fAmount, s.dDate, c.sName  FROM sales s INNER JOIN customers c ON s.rfid_no = c.sRFID");
+
+} // namespace
+
+TfrmMain::TfrmMain() : TfrmMain(Options{}) {}
+
+TfrmMain::TfrmMain(const Options& options, QWidget* parent)
+    : QMainWindow(parent)
+{
+    if (options.prompts) {
+        m_prompts = options.prompts;
+    } else {
+        m_ownPrompts = std::make_unique<MessageBoxPrompts>(this);
+        m_prompts = m_ownPrompts.get();
+    }
+    ui.setupUi(this);
+    uQuery.setSQL(kInitialSalesQuery);
+
+    m_link = new reader::ReaderLink(this);
+    m_card = std::make_unique<reader::CardLogic>(
+        uqSave, uCustomers, *m_prompts, [this](const QString& command) { m_link->WriteStr(command); },
+        [](int ms) { QThread::msleep(ulong(ms)); });
+    m_portBar = new ui::PortBar(ui.ComComboBox, ui.RzBitBtn1, ui.btnConnect, *m_link, *m_prompts, this);
+    wire();
+
+    FormCreate(options.databaseDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.databaseDir);
+}
+
+TfrmMain::~TfrmMain()
+{
+    // The cursor's hooks point into widgets that go with the window.
+    uCustomers.setChangedHook(nullptr);
+    uCustomers.setPendingTextHook(nullptr);
+}
+
+template <typename Handler>
+void TfrmMain::guarded(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        showDisplay();
+        m_prompts->error(ErrorBoxText(QString::fromUtf8(e.what())));
+    }
+    showDisplay();
+}
+
+void TfrmMain::wire()
+{
+    connect(m_link, &reader::ReaderLink::messageReceived, this, &TfrmMain::onDataRecv);
+    m_card->setDisplayChangedHook([this] { showDisplay(); });
+
+    dsCustomers = new ui::HolderBinding(uCustomers, this);
+    dsCustomers->bind(ui.edtName, QStringLiteral("sName"));
+    dsCustomers->bind(ui.edtPhone, QStringLiteral("sPhone"));
+    dsCustomers->bind(ui.edtAddress, QStringLiteral("sAddress"));
+    dsCustomers->setErrorHandler([this](const QString& message) { m_prompts->error(ErrorBoxText(message)); });
+    uCustomers.setChangedHook([this] { dsCustomers->refresh(); });
+    uCustomers.setPendingTextHook([this] { dsCustomers->handOver(); });
+
+    for (QPushButton* digit : ui.digitButtons)
+        connect(digit, &QPushButton::clicked, this, [this, digit] { btnNumberClick(digit); });
+    connect(ui.RzButton10, &QPushButton::clicked, this, [this] { guarded([&] { m_card->RzButton10Click(); }); });
+    connect(ui.btnCA, &QPushButton::clicked, this, [this] { guarded([&] { m_card->btnCAClick(); }); });
+    connect(ui.btnSave, &QPushButton::clicked, this, [this] { guarded([&] { m_card->btnSaveClick(); }); });
+    connect(ui.btnReset, &QPushButton::clicked, this, [this] { guarded([&] { m_card->btnResetClick(); }); });
+    // The amount box is only written by the program (edtInputEnter).
+    ui.edtInput->installEventFilter(this);
+
+    connect(ui.actCardInfo, &QAction::triggered, this, &TfrmMain::actCardInfoExecute);
+    connect(ui.actReports, &QAction::triggered, this, &TfrmMain::actReportsExecute);
+}
+
+void TfrmMain::FormCreate(const QString& databaseDir)
+{
+    for (int i = 0; i < ui.PageControl->count(); ++i)
+        ui.PageControl->setTabVisible(i, false);
+    try {
+        UConn.setDatabase(QDir(databaseDir).filePath(QStringLiteral("loader.db")));
+        UConn.Connect();
+        m_card->onDataRecv(QStringLiteral("NOCARD"));
+    } catch (const std::exception& e) {
+        showDisplay();
+        m_prompts->error(ErrorBoxText(QString::fromUtf8(e.what())));
+        return;
+    }
+    showDisplay();
+    setWindowTitle(windowTitle() + QStringLiteral(" v") + GetBuildInfoAsString());
+    ui.edtDateFrom->setDate(QDate::currentDate());
+    ui.edtDateTo->setDate(QDate::currentDate());
+    ui.PageControl->setCurrentWidget(ui.tsCardInfo);
+    m_keyPreview = true;
+    qApp->installEventFilter(this);
+}
+
+void TfrmMain::showDisplay()
+{
+    const reader::DisplayState& d = m_card->display();
+    ui.lblID->setText(d.lblID);
+    ui.lblType->setText(d.lblType);
+    ui.lblLoad->setText(d.lblLoad);
+    ui.edtInput->setText(d.edtInput);
+    ui.pnlKeypad->setEnabled(d.pnlKeypad);
+    ui.btnSave->setEnabled(d.btnSave);
+}
+
+void TfrmMain::onDataRecv(const QString& Data)
+{
+    guarded([&] { m_card->onDataRecv(Data); });
+}
+
+void TfrmMain::btnNumberClick(QObject* Sender)
+{
+    const int tag = Sender->property("Tag").toInt();
+    guarded([&] { m_card->btnNumberClick(tag); });
+}
+
+void TfrmMain::actCardInfoExecute() { ui.PageControl->setCurrentWidget(ui.tsCardInfo); }
+
+void TfrmMain::actReportsExecute() { ui.PageControl->setCurrentWidget(ui.tsReport); }
+
+void TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || (focused != ui.pnlKeypad && focused->parentWidget() != ui.pnlKeypad))
+        return;
+    if (!ui.pnlKeypad->isEnabled())
+        return;
+    const auto pressed = ui::KeypadKeyFor(key, modifiers);
+    if (!pressed)
+        return;
+    QPushButton* button = nullptr;
+    switch (pressed->kind) {
+    case ui::KeypadKey::Digit:
+        button = ui.pnlKeypad->findChild<QPushButton*>(QStringLiteral("RzButton%1").arg(pressed->digit),
+                                                       Qt::FindDirectChildrenOnly);
+        break;
+    case ui::KeypadKey::Sign: button = ui.RzButton10; break;
+    case ui::KeypadKey::Clear: button = ui.btnCA; break;
+    }
+    if (button)
+        button->click();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui.edtInput && event->type() == QEvent::FocusIn) {
+        ui.digitButtons[1]->setFocus(); // edtInputEnter: the display is never typed into
+        return false;
+    }
+    // Key preview: the window sees a key before the focused control does,
+    // and leaves it to that control afterwards.
+    if (m_keyPreview && event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()
+        && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        FormKeyDown(key->key(), key->modifiers());
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    // Whatever the operator typed into the holder's boxes is saved, as when
+    // the card is taken away.
+    guarded([&] { m_card->saveHolder(); });
+    QMainWindow::closeEvent(event);
+}
+
+} // namespace kavlo::app

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "store/Connection.h"
+#include "store/CustomerTable.h"
+#include "store/SqlCommand.h"
+#include "store/SqlQuery.h"
+#include "ui/MainForm.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+namespace kavlo {
+class Prompts;
+namespace reader {
+class CardLogic;
+class ReaderLink;
+} // namespace reader
+namespace ui {
+class HolderBinding;
+class PortBar;
+} // namespace ui
+} // namespace kavlo
+
+namespace kavlo::app {
+
+// The program's one window. It builds the controls, wires them to the card
+// logic, the reader link and the store, and shows the display state; the
+// rules themselves live in those plain classes.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+
+public:
+    struct Options {
+        // Where loader.db is looked for; empty: the executable's directory.
+        QString databaseDir;
+        // Who answers the modal boxes; null: message boxes.
+        Prompts* prompts = nullptr;
+    };
+
+    TfrmMain();
+    explicit TfrmMain(const Options& options, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    const ui::MainForm& form() const { return ui; }
+    reader::CardLogic& card() { return *m_card; }
+    reader::ReaderLink& link() { return *m_link; }
+    store::CustomerTable& customers() { return uCustomers; }
+    bool keyPreview() const { return m_keyPreview; }
+
+    // Hands a whole reader message to the card logic; an error shows in the
+    // error box and the program goes on.
+    void onDataRecv(const QString& Data);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate(const QString& databaseDir);
+    void wire();
+    void showDisplay();
+    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void btnNumberClick(QObject* Sender);
+    void actCardInfoExecute();
+    void actReportsExecute();
+    template <typename Handler>
+    void guarded(Handler&& handler);
+
+    ui::MainForm ui;
+    std::unique_ptr<Prompts> m_ownPrompts;
+    Prompts* m_prompts;
+
+    store::Connection UConn;
+    store::SqlCommand uqSave{UConn};
+    store::CustomerTable uCustomers{UConn};
+    store::SqlQuery uQuery{UConn};
+
+    reader::ReaderLink* m_link = nullptr;
+    ui::PortBar* m_portBar = nullptr;
+    ui::HolderBinding* dsCustomers = nullptr;
+    std::unique_ptr<reader::CardLogic> m_card;
+    bool m_keyPreview = false;
+};
+
+} // namespace kavlo::app

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QPlainTextEdit;
+
+namespace kavlo::store {
+class CustomerTable;
+}
+
+namespace kavlo::ui {
+
+// Binds the card holder boxes to the holder cursor (dsCustomers): each box
+// shows its column of the current holder, is empty and read-only while the
+// cursor is closed, puts the cursor into editing when the operator types,
+// and hands its text over (writes its column) only when the operator changed
+// it: when it loses the focus and whenever the cursor takes pending text.
+class HolderBinding : public QObject {
+    Q_OBJECT
+
+public:
+    HolderBinding(store::CustomerTable& table, QObject* parent = nullptr);
+
+    void bind(QPlainTextEdit* box, const QString& column);
+    // Shows the cursor's current values; keeps the text of changed boxes
+    // while an edit is pending.
+    void refresh();
+    // Writes the text of every changed box into its column.
+    void handOver();
+    // Where errors of the cursor go when the operator's typing or a focus
+    // change runs into one (the window shows them in its error box).
+    void setErrorHandler(std::function<void(const QString&)> handler) { m_onError = std::move(handler); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Box {
+        QPlainTextEdit* edit;
+        QString column;
+        bool changed = false;
+    };
+    void typed(Box& box);
+    template <typename F>
+    void guarded(F&& action);
+    void handOver(Box& box);
+
+    store::CustomerTable& m_table;
+    std::vector<Box> m_boxes;
+    bool m_updating = false;
+    std::function<void(const QString&)> m_onError;
+};
+
+} // namespace kavlo::ui
