@@ -48,6 +48,7 @@ public:
     reader::ReaderLink& link() { return *m_link; }
     store::CustomerTable& customers() { return uCustomers; }
     bool keyPreview() const { return m_keyPreview; }
+    const QString& databasePath() const { return UConn.database(); }
 
     // Hands a whole reader message to the card logic; an error shows in the
     // error box and the program goes on.

@@ -1,0 +1,254 @@
+#include "app/MainFrm.h"
+
+#include "common/ScriptedPrompts.h"
+#include "common/TestDb.h"
+#include "reader/CardLogic.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kavlo;
+using kavlo::app::TfrmMain;
+
+namespace {
+
+QString peso(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class MainFrmTest : public ::testing::Test {
+protected:
+    std::unique_ptr<TfrmMain> start(const test::TestDb& where)
+    {
+        auto window = std::make_unique<TfrmMain>(TfrmMain::Options{where.dir(), &prompts});
+        window->show();
+        QApplication::processEvents();
+        return window;
+    }
+    test::ScriptedPrompts prompts;
+};
+
+TEST_F(MainFrmTest, StartsInTheNoCardStateWithItsVersion)
+{
+    test::TestDb db;
+    auto w = start(db);
+    const ui::MainForm& f = w->form();
+
+    EXPECT_EQ(w->windowTitle(), "Kavlo v1.1.0.0");
+    EXPECT_EQ(f.lblID->text(), "");
+    EXPECT_EQ(f.lblType->text(), "");
+    EXPECT_EQ(f.lblLoad->text(), "-");
+    EXPECT_EQ(f.edtInput->text(), peso("₱0.00"));
+    EXPECT_FALSE(f.pnlKeypad->isEnabled());
+    EXPECT_FALSE(f.btnSave->isEnabled());
+    EXPECT_EQ(f.PageControl->currentWidget(), f.tsCardInfo);
+    for (int i = 0; i < f.PageControl->count(); ++i)
+        EXPECT_FALSE(f.PageControl->isTabVisible(i));
+    EXPECT_EQ(f.edtDateFrom->date(), QDate::currentDate());
+    EXPECT_EQ(f.edtDateTo->date(), QDate::currentDate());
+    EXPECT_TRUE(w->keyPreview());
+    EXPECT_TRUE(prompts.errors.isEmpty());
+    EXPECT_TRUE(f.edtName->isReadOnly()); // no holder without a card
+}
+
+TEST_F(MainFrmTest, WithoutTheDatabaseTheWindowOpensInItsDesignState)
+{
+    test::TestDb none(test::TestDb::Kind::None);
+    auto w = start(none);
+    const ui::MainForm& f = w->form();
+
+    EXPECT_EQ(prompts.errors, QStringList{"unable to open database file."});
+    EXPECT_FALSE(QFile::exists(none.path()));
+    EXPECT_EQ(w->windowTitle(), "Kavlo");
+    EXPECT_EQ(f.lblID->text(), "lblID");
+    EXPECT_EQ(f.lblType->text(), "lblType");
+    EXPECT_EQ(f.lblLoad->text(), "lblLoad");
+    EXPECT_EQ(f.edtInput->text(), "0000");
+    EXPECT_TRUE(f.pnlKeypad->isEnabled());
+    EXPECT_FALSE(w->keyPreview());
+    EXPECT_EQ(f.PageControl->currentWidget(), f.tsCardInfo);
+    for (int i = 0; i < f.PageControl->count(); ++i)
+        EXPECT_FALSE(f.PageControl->isTabVisible(i));
+
+    // Every later use of the store tries again, and fails the same way.
+    w->onDataRecv("ID:04A1:0:5");
+    EXPECT_EQ(prompts.errors.size(), 2);
+    EXPECT_EQ(prompts.errors.back(), "unable to open database file.");
+}
+
+TEST_F(MainFrmTest, DatabaseIsLookedForBesideTheExecutable)
+{
+    QTemporaryDir elsewhere;
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    TfrmMain w(TfrmMain::Options{QString(), &prompts});
+    QDir::setCurrent(saved);
+    EXPECT_EQ(w.databasePath(), QDir(QCoreApplication::applicationDirPath()).filePath("loader.db"));
+}
+
+TEST_F(MainFrmTest, CardRecordShowsTheCardAndItsHolder)
+{
+    test::TestDb db;
+    db.exec("INSERT INTO customers(sRFID, sName, sAddress, sPhone) VALUES('04A1', 'Ana', 'Main St', '0917')");
+    auto w = start(db);
+    const ui::MainForm& f = w->form();
+    w->onDataRecv("ID:04A1:1:1500.5");
+
+    EXPECT_EQ(f.lblID->text(), "04A1");
+    EXPECT_EQ(f.lblType->text(), "Admin");
+    EXPECT_EQ(f.lblLoad->text(), peso("₱1,500.50"));
+    EXPECT_EQ(f.edtName->toPlainText(), "Ana");
+    EXPECT_EQ(f.edtPhone->toPlainText(), "0917");
+    EXPECT_EQ(f.edtAddress->toPlainText(), "Main St");
+    EXPECT_FALSE(f.edtName->isReadOnly());
+    EXPECT_TRUE(f.pnlKeypad->isEnabled());
+
+    w->onDataRecv("NOCARD");
+    EXPECT_EQ(f.edtName->toPlainText(), "");
+    EXPECT_TRUE(f.edtName->isReadOnly());
+}
+
+// The operator's edits of the holder are saved on "NOCARD", at the next
+// card, and when the window closes; boxes left alone write nothing.
+TEST_F(MainFrmTest, HolderEditsAreSaved)
+{
+    const char* endings[] = {"NOCARD", "ID:0OTHER:0:1", "close"};
+    for (const char* ending : endings) {
+        test::TestDb db;
+        db.exec("INSERT INTO customers(sRFID, sName, sAddress, sPhone) VALUES('04A1', 'Ana', 'Main St', '0917')");
+        // A change by another program to a box the operator leaves alone
+        // must survive the save.
+        auto w = start(db);
+        w->onDataRecv("ID:04A1:1:5");
+        db.exec("UPDATE customers SET sAddress = 'Elsewhere'");
+        w->form().edtPhone->setFocus();
+        QTest::keyClicks(w->form().edtPhone, "-22");
+        if (QString(ending) == "close")
+            w->close();
+        else
+            w->onDataRecv(ending);
+        EXPECT_EQ(db.column("SELECT sName || '|' || sPhone || '|' || sAddress FROM customers WHERE sRFID = '04A1'"),
+                  std::vector<QString>{"Ana|0917-22|Elsewhere"})
+            << ending;
+        EXPECT_TRUE(prompts.errors.isEmpty()) << ending;
+    }
+}
+
+TEST_F(MainFrmTest, StoreErrorsShowInTheErrorBoxAndTheProgramGoesOn)
+{
+    test::TestDb db;
+    auto w = start(db);
+    db.exec("DROP TABLE customers");
+    w->onDataRecv("ID:04A1:1:5");
+    EXPECT_EQ(prompts.errors, QStringList{"no such table: customers."});
+    EXPECT_EQ(w->form().lblID->text(), "04A1"); // what ran before the error stays
+    db.exec(test::TestDb::bareSchema().section(';', 0, 0));
+    w->onDataRecv("ID:04A1:1:5");
+    EXPECT_EQ(prompts.errors.size(), 1);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM customers").toInt(), 1);
+}
+
+class KeypadKeysTest : public MainFrmTest {
+protected:
+    void SetUp() override
+    {
+        db.exec("INSERT INTO customers(sRFID, sName) VALUES('04A1', 'Ana')");
+        w = start(db);
+        w->onDataRecv("ID:04A1:0:100");
+    }
+    test::TestDb db;
+    std::unique_ptr<TfrmMain> w;
+};
+
+TEST_F(KeypadKeysTest, KeysActOnTheKeypadWhenItHasTheFocus)
+{
+    const ui::MainForm& f = w->form();
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {Qt::Key_7, Qt::NoModifier, "", "7"},
+        {Qt::Key_7, Qt::KeypadModifier, "1", "17"},
+        {Qt::Key_7, Qt::ShiftModifier, "", "7"},
+        {Qt::Key_Ampersand, Qt::ShiftModifier, "", "7"},
+        {Qt::Key_0, Qt::ControlModifier, "5", "50"},
+        {Qt::Key_Minus, Qt::NoModifier, "5", "-5"},
+        {Qt::Key_Minus, Qt::KeypadModifier, "-5", "5"},
+        {Qt::Key_Backspace, Qt::NoModifier, "123", ""},
+        {Qt::Key_A, Qt::NoModifier, "5", "5"},
+        {Qt::Key_Asterisk, Qt::KeypadModifier, "5", "5"},
+        {Qt::Key_9, Qt::NoModifier, "12345", "12345"},
+    };
+    for (const auto& c : cases) {
+        w->card().btnCAClick();
+        for (const char* d = c.before; *d; ++d)
+            *d == '-' ? f.RzButton10->click() : f.digitButtons[std::size_t(*d - '0')]->click();
+        f.btnCA->setFocus();
+        QTest::keyClick(f.btnCA, c.key, c.modifiers);
+        EXPECT_EQ(w->card().FLoadStr(), c.after) << c.before << " key " << c.key;
+        EXPECT_EQ(f.edtInput->text(), w->card().display().edtInput);
+    }
+}
+
+TEST_F(KeypadKeysTest, KeysOutsideTheKeypadOrOnADisabledKeypadDoNothing)
+{
+    const ui::MainForm& f = w->form();
+    f.edtName->setFocus();
+    QTest::keyClick(f.edtName, Qt::Key_7);
+    EXPECT_EQ(w->card().FLoadStr(), "");
+    EXPECT_EQ(f.edtName->toPlainText(), "Ana7"); // the box still gets its key
+
+    f.RzButton1->setFocus();
+    w->onDataRecv("NOCARD");
+    QTest::keyClick(f.RzButton1, Qt::Key_7);
+    EXPECT_EQ(w->card().FLoadStr(), "");
+}
+
+TEST_F(KeypadKeysTest, TheAmountBoxPassesTheFocusOnToTheOneKey)
+{
+    const ui::MainForm& f = w->form();
+    f.edtInput->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), f.digitButtons[1]);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_5);
+    EXPECT_EQ(f.edtInput->text(), peso("₱5.00"));
+}
+
+TEST_F(KeypadKeysTest, ClickingLoadTwiceSendsOneLoad)
+{
+    const ui::MainForm& f = w->form();
+    f.digitButtons[5]->click();
+    ASSERT_TRUE(f.btnSave->isEnabled());
+    QTest::mouseDClick(f.btnSave, Qt::LeftButton);
+    f.btnSave->click();
+    EXPECT_TRUE(w->card().loadPending());
+    EXPECT_FALSE(f.btnSave->isEnabled());
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+TEST_F(KeypadKeysTest, PagesKeepTheirStateWhenSwitching)
+{
+    const ui::MainForm& f = w->form();
+    f.digitButtons[4]->click();
+    f.actReports->trigger();
+    EXPECT_EQ(f.PageControl->currentWidget(), f.tsReport);
+    f.actReports->trigger();
+    f.actCardInfo->trigger();
+    EXPECT_EQ(f.PageControl->currentWidget(), f.tsCardInfo);
+    EXPECT_EQ(f.edtInput->text(), peso("₱4.00"));
+    EXPECT_EQ(f.edtName->toPlainText(), "Ana");
+}
+
+} // namespace
