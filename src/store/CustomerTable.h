@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/CustomerFilter.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -77,23 +79,34 @@ public:
 
 private:
     void settle();
+    void takePendingText();
+    void postPending();
+    void postUpdate();
+    void postInsert();
     void dropPending();
     void invalidateRows();
     void loadRows();
+    void loadCount();
     void notifyChanged();
+    void requireActive() const;
+    void requireEditing() const;
+    bool editing() const;
+    bool filterInForce() const;
+    QString firstRowsSql() const;
     QString columnText(int column);
     void writeColumn(int column, const QString& text);
 
     Connection& m_conn;
     bool m_filtered = false;
     QString m_filter;
-    std::optional<std::pair<QString, QString>> m_parsedFilter; // column, literal
+    std::optional<CustomerFilter> m_parsedFilter; // nullopt: blank
     DataSetState m_state = DataSetState::Inactive;
     bool m_modified = false;
 
     // The visible rows as far as they were read: their count and the current
     // (first) row. Read lazily: m_rowsLoaded is false until asked.
     bool m_rowsLoaded = false;
+    bool m_countLoaded = false; // without a filter the count is read apart
     int m_recordCount = 0;
     std::optional<CustomerRow> m_current;
     CustomerRow m_asRead;            // the current row as read, for dropping an edit

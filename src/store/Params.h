@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <map>
@@ -27,8 +28,16 @@ public:
     // The parameter of that name, or nullptr.
     Param* FindParam(const QString& name);
     void clear() { m_params.clear(); }
+    // After a new statement text: keeps exactly the parameters of these
+    // names, with their values when they had one.
+    void setNames(const QStringList& names);
     // Binds every value by its name; throws when the statement lacks one.
+    // A parameter that never got a value is left unbound (NULL).
     void bindTo(Statement& stmt) const;
+
+    // The parameter names (":name", colon dropped) of a statement text in
+    // order of first appearance, leaving out quoted text and comments.
+    static QStringList namesIn(const QString& sql);
 
 private:
     std::map<QString, Param> m_params;

@@ -1,0 +1,97 @@
+#include "ui/PortBar.h"
+
+#include "reader/PortList.h"
+#include "reader/Prompts.h"
+#include "reader/ReaderLink.h"
+#include "reader/SerialLink.h"
+
+#include <QComboBox>
+#include <QPushButton>
+
+namespace kavlo::ui {
+
+namespace {
+const QString ConnectCaption = QStringLiteral("Connect");
+const QString DisconnectCaption = QStringLiteral("Disconnect");
+} // namespace
+
+PortBar::PortBar(QComboBox* ComComboBox, QPushButton* RzBitBtn1, QPushButton* btnConnect,
+                 reader::ReaderLink& link, Prompts& prompts, QObject* parent)
+    : QObject(parent)
+    , ComComboBox(ComComboBox)
+    , RzBitBtn1(RzBitBtn1)
+    , btnConnect(btnConnect)
+    , m_link(link)
+    , m_prompts(prompts)
+{
+    // The operator picks a port from the list; typing a name is not offered.
+    ComComboBox->setEditable(false);
+
+    connect(RzBitBtn1, &QPushButton::clicked, this, &PortBar::RzBitBtn1Click);
+    connect(btnConnect, &QPushButton::clicked, this, &PortBar::btnConnectClick);
+    // activated, unlike currentIndexChanged, comes only from the operator,
+    // so rebuilding the list never touches the link.
+    connect(ComComboBox, &QComboBox::activated, this, &PortBar::portPicked);
+    connect(&port(), &reader::SerialLink::afterOpen, this, &PortBar::ComPort1AfterOpen);
+    connect(&port(), &reader::SerialLink::afterClose, this, &PortBar::ComPort1AfterClose);
+
+    btnConnect->setText(port().Connected() ? DisconnectCaption : ConnectCaption);
+    refreshPorts();
+}
+
+reader::SerialLink& PortBar::port()
+{
+    return m_link.port();
+}
+
+void PortBar::RzBitBtn1Click()
+{
+    refreshPorts();
+}
+
+void PortBar::btnConnectClick()
+{
+    if (ComComboBox->currentIndex() < 0)
+        refreshPorts();
+    if (ComComboBox->currentIndex() < 0)
+        return;
+    if (port().Connected())
+        port().Close();
+    else
+        port().Open();
+}
+
+void PortBar::ComPort1AfterOpen()
+{
+    btnConnect->setText(DisconnectCaption);
+    m_prompts.notice(QStringLiteral("Connected"));
+}
+
+void PortBar::ComPort1AfterClose()
+{
+    btnConnect->setText(ConnectCaption);
+}
+
+void PortBar::refreshPorts()
+{
+    const QStringList names = reader::ListPorts();
+    const QString current = port().Port();
+    ComComboBox->clear();
+    ComComboBox->addItems(names);
+    // Filling an empty combo selects its first item; only the link's own
+    // port may be selected.
+    int selected = -1;
+    for (int i = 0; i < names.size() && selected < 0; ++i) {
+        if (reader::SamePortName(names.at(i), current))
+            selected = i;
+    }
+    ComComboBox->setCurrentIndex(selected);
+}
+
+void PortBar::portPicked(int index)
+{
+    if (index >= 0)
+        port().setPort(ComComboBox->itemText(index));
+}
+
+} // namespace kavlo::ui

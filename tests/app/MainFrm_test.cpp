@@ -32,7 +32,8 @@ protected:
     {
         auto window = std::make_unique<TfrmMain>(TfrmMain::Options{where.dir(), &prompts});
         window->show();
-        QApplication::processEvents();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), 2000));
         return window;
     }
     test::ScriptedPrompts prompts;
