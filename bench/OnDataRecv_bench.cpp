@@ -1,0 +1,95 @@
+// A card record of a known holder in a shop's file that has grown large:
+// 100,000 card holders and 1,000,000 sales, with and without the indexes
+// of db/schema.sql.
+#include "common/TestDb.h"
+#include "reader/CardLogic.h"
+#include "reader/Prompts.h"
+#include "store/Connection.h"
+#include "store/CustomerTable.h"
+#include "store/SqlCommand.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace kavlo;
+
+namespace {
+
+constexpr int kHolders = 100'000;
+constexpr int kSales = 1'000'000;
+
+class SilentPrompts : public Prompts {
+public:
+    void notice(const QString&) override {}
+    bool confirm(const QString&) override { return false; }
+    void error(const QString&) override {}
+};
+
+test::TestDb& bigFile(test::TestDb::Kind kind)
+{
+    static std::unique_ptr<test::TestDb> files[2];
+    auto& file = files[kind == test::TestDb::Kind::Schema ? 0 : 1];
+    if (!file) {
+        file = std::make_unique<test::TestDb>(kind);
+        file->exec(QStringLiteral(
+                       "BEGIN;"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO customers(sRFID, sName, sAddress, sPhone) "
+                       "SELECT printf('%08X', i * 7919), 'Holder ' || i, 'Street ' || i, '0917' || i FROM n;"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                       "INSERT INTO sales(rfid_no, fAmount, dDate) "
+                       "SELECT printf('%08X', (i % %1 + 1) * 7919), 50, "
+                       "datetime('2020-01-01', '+' || (i * 60) || ' seconds') FROM n;"
+                       "COMMIT;")
+                       .arg(kHolders)
+                       .arg(kSales));
+    }
+    return *file;
+}
+
+void cardRecordOfAKnownHolder(benchmark::State& state, test::TestDb::Kind kind)
+{
+    test::TestDb& db = bigFile(kind);
+    store::Connection conn;
+    conn.setDatabase(db.path());
+    conn.Connect();
+    store::SqlCommand uqSave(conn);
+    store::CustomerTable uCustomers(conn);
+    SilentPrompts prompts;
+    reader::CardLogic logic(uqSave, uCustomers, prompts, [](const QString&) {}, [](int) {});
+    logic.onDataRecv(QStringLiteral("NOCARD"));
+
+    // A holder in the middle of the table.
+    const QString record = QStringLiteral("ID:%1:0:150.00").arg(kHolders / 2 * 7919, 8, 16, QChar(u'0')).toUpper();
+    for (auto _ : state) {
+        logic.onDataRecv(record);
+        if (!logic.display().pnlKeypad)
+            state.SkipWithError("holder not found");
+    }
+}
+
+void BM_OnDataRecv_KnownHolder_Indexed(benchmark::State& state)
+{
+    cardRecordOfAKnownHolder(state, test::TestDb::Kind::Schema);
+}
+void BM_OnDataRecv_KnownHolder_NoIndex(benchmark::State& state)
+{
+    cardRecordOfAKnownHolder(state, test::TestDb::Kind::Bare);
+}
+
+BENCHMARK(BM_OnDataRecv_KnownHolder_Indexed)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OnDataRecv_KnownHolder_NoIndex)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
