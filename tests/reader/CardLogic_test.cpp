@@ -236,7 +236,8 @@ TEST_F(LoadTest, ConfirmedLoadRecordsOneSale)
     const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
     logic.onDataRecv("NL:04A1:0:300.00");
     EXPECT_EQ(prompts.notices, QStringList{"Load Successful."});
-    EXPECT_EQ(db.column("SELECT rfid_no || '|' || fAmount FROM sales"), std::vector<QString>{"04A1|150.0"});
+    EXPECT_EQ(db.column("SELECT rfid_no || '|' || typeof(fAmount) || '|' || fAmount FROM sales"),
+              std::vector<QString>{"04A1|real|150.0"});
     const QDateTime at = QDateTime::fromString(db.scalar("SELECT dDate FROM sales").toString(), "yyyy-MM-dd HH:mm:ss");
     EXPECT_TRUE(at.isValid());
     EXPECT_GE(at, before);
@@ -251,7 +252,7 @@ TEST_F(LoadTest, DeductionIsRecordedNegative)
     logic.btnSaveClick();
     EXPECT_EQ(written, QStringList{"addLoad=-50"});
     logic.onDataRecv("NL:04A1:0:100.00");
-    EXPECT_EQ(db.column("SELECT fAmount FROM sales"), std::vector<QString>{"-50.0"});
+    EXPECT_EQ(db.column("SELECT printf('%.1f', fAmount) FROM sales"), std::vector<QString>{"-50.0"});
 }
 
 TEST_F(LoadTest, ConfirmationWithoutASentLoadRecordsNothing)
@@ -290,7 +291,7 @@ TEST_F(LoadTest, DigitsTypedWhileTheLoadIsPendingDoNotChangeTheSale)
     type("9");
     EXPECT_FALSE(logic.display().btnSave);
     logic.onDataRecv("NL:04A1:0:300.00");
-    EXPECT_EQ(db.column("SELECT fAmount FROM sales"), std::vector<QString>{"150.0"});
+    EXPECT_EQ(db.column("SELECT printf('%.1f', fAmount) FROM sales"), std::vector<QString>{"150.0"});
 }
 
 TEST_F(LoadTest, MessagesArrivingDuringTheNoticeAreHandledAfterIt)
