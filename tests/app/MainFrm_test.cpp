@@ -211,9 +211,9 @@ TEST_F(KeypadKeysTest, KeysOutsideTheKeypadOrOnADisabledKeypadDoNothing)
     EXPECT_EQ(w->card().FLoadStr(), "");
     EXPECT_EQ(f.edtName->toPlainText(), "Ana7"); // the box still gets its key
 
-    f.RzButton1->setFocus();
+    f.digitButtons[1]->setFocus();
     w->onDataRecv("NOCARD");
-    QTest::keyClick(f.RzButton1, Qt::Key_7);
+    QTest::keyClick(f.digitButtons[1], Qt::Key_7);
     EXPECT_EQ(w->card().FLoadStr(), "");
 }
 
