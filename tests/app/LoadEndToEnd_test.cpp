@@ -1,0 +1,161 @@
+// LOAD and RESET end to end: the window, a real pseudo-terminal, and the
+// simulated reader on its far end, recording into a real loader.db.
+#include "app/MainFrm.h"
+
+#include "common/ScriptedPrompts.h"
+#include "common/TestDb.h"
+#include "reader/CardLogic.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace kavlo;
+using kavlo::app::TfrmMain;
+
+namespace {
+
+QString peso(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class LoadEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        db.exec("INSERT INTO customers(sRFID, sName, sAddress, sPhone) VALUES('04A1', 'Ana', '-', '-')");
+
+        sim.setProgram(QStringLiteral(KAVLO_BINARY_DIR "/tools/kavlo-reader-sim"));
+        sim.start();
+        ASSERT_TRUE(sim.waitForStarted(5000));
+        ASSERT_TRUE(sim.waitForReadyRead(5000));
+        const QString device = QString::fromUtf8(sim.readLine()).trimmed();
+        ASSERT_FALSE(device.isEmpty());
+        QObject::connect(&sim, &QProcess::readyReadStandardOutput, [this] {
+            simLog += QString::fromUtf8(sim.readAllStandardOutput());
+        });
+
+        qputenv("KAVLO_EXTRA_PORTS", device.toUtf8());
+        w = std::make_unique<TfrmMain>(TfrmMain::Options{db.dir(), &prompts});
+        w->show();
+        const ui::MainForm& f = w->form();
+        const int item = f.ComComboBox->findText(device);
+        ASSERT_GE(item, 0);
+        f.ComComboBox->setCurrentIndex(item);
+        f.btnConnect->click();
+        ASSERT_EQ(f.btnConnect->text(), "Disconnect");
+        ASSERT_EQ(prompts.notices, QStringList{"Connected"});
+        prompts.notices.clear();
+
+        say("place 04A1 0 150");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.lblLoad->text() == peso("₱150.00"); }, 3000));
+        ASSERT_TRUE(f.pnlKeypad->isEnabled());
+    }
+    void TearDown() override
+    {
+        w.reset();
+        qunsetenv("KAVLO_EXTRA_PORTS");
+        say("quit");
+        sim.waitForFinished(3000);
+    }
+
+    void say(const QString& line) { sim.write((line + "\n").toUtf8()); }
+    void click(const char* keys)
+    {
+        for (const char* k = keys; *k; ++k)
+            *k == '-' ? w->form().RzButton10->click()
+                      : w->form().digitButtons[std::size_t(*k - '0')]->click();
+    }
+    bool waitForBalance(const char* shown)
+    {
+        return QTest::qWaitFor([&] { return w->form().lblLoad->text() == peso(shown); }, 3000);
+    }
+    int commandsReceived()
+    {
+        QTest::qWait(150); // the simulator logs a command after 100 ms of silence
+        sim.waitForReadyRead(50);
+        return int(simLog.count(QStringLiteral("< addLoad=")));
+    }
+    std::vector<QString> sales() const
+    {
+        return db.column("SELECT rfid_no || '|' || printf('%.1f', fAmount) FROM sales ORDER BY id");
+    }
+
+    test::TestDb db;
+    QProcess sim;
+    QString simLog;
+    test::ScriptedPrompts prompts;
+    std::unique_ptr<TfrmMain> w;
+};
+
+TEST_F(LoadEndToEnd, ConfirmedLoadIsRecordedOnce)
+{
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
+    click("150");
+    w->form().btnSave->click();
+    ASSERT_TRUE(waitForBalance("₱300.00"));
+
+    EXPECT_EQ(sales(), std::vector<QString>{"04A1|150.0"});
+    const QDateTime at = QDateTime::fromString(db.scalar("SELECT dDate FROM sales").toString(), "yyyy-MM-dd HH:mm:ss");
+    EXPECT_GE(at, before);
+    EXPECT_LE(at, QDateTime::currentDateTime().addSecs(2));
+    EXPECT_EQ(prompts.notices, QStringList{"Load Successful."});
+    EXPECT_EQ(w->form().edtInput->text(), peso("₱0.00"));
+    EXPECT_EQ(commandsReceived(), 1);
+}
+
+TEST_F(LoadEndToEnd, DeductionPastTheBalanceSendsNothing)
+{
+    click("151-");
+    w->form().btnSave->click();
+    EXPECT_EQ(prompts.notices.size(), 1);
+    EXPECT_TRUE(prompts.notices.front().endsWith("your balance of 150.00."));
+    EXPECT_EQ(commandsReceived(), 0);
+    EXPECT_TRUE(sales().empty());
+
+    w->form().btnCA->click();
+    click("150-");
+    w->form().btnSave->click();
+    ASSERT_TRUE(waitForBalance("₱0.00"));
+    EXPECT_EQ(sales(), std::vector<QString>{"04A1|-150.0"});
+}
+
+TEST_F(LoadEndToEnd, ResetBringsTheCardToZeroAndRecordsNoSale)
+{
+    prompts.answers = {true};
+    w->form().btnReset->click();
+    ASSERT_TRUE(waitForBalance("₱0.00"));
+    EXPECT_EQ(prompts.questions, QStringList{"Are you sure you want to reset the ballance?"});
+    EXPECT_TRUE(sales().empty());
+    EXPECT_TRUE(simLog.contains("< addLoad=-150.00"));
+}
+
+TEST_F(LoadEndToEnd, DoubleClickOnLoadLoadsTheCardOnce)
+{
+    click("20");
+    QTest::mouseDClick(w->form().btnSave, Qt::LeftButton);
+    w->form().btnSave->click();
+    ASSERT_TRUE(waitForBalance("₱170.00"));
+    QTest::qWait(300); // a second load would have been answered by now
+    EXPECT_EQ(w->form().lblLoad->text(), peso("₱170.00"));
+    EXPECT_EQ(sales(), std::vector<QString>{"04A1|20.0"});
+    EXPECT_EQ(commandsReceived(), 1);
+}
+
+TEST_F(LoadEndToEnd, NewCardIsFiledAndUsableFromItsNextRecord)
+{
+    say("remove");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->form().lblLoad->text() == "-"; }, 3000));
+    say("place 0BEEF 1 40");
+    ASSERT_TRUE(waitForBalance("₱40.00"));
+    EXPECT_EQ(db.column("SELECT sName FROM customers WHERE sRFID = '0BEEF'"), std::vector<QString>{"Admin"});
+    EXPECT_FALSE(w->form().pnlKeypad->isEnabled());
+    say("place 0BEEF");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->form().pnlKeypad->isEnabled(); }, 3000));
+}
+
+} // namespace
