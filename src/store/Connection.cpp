@@ -1,0 +1,71 @@
+#include "store/Connection.h"
+
+#include "store/SqliteError.h"
+
+#include <sqlite3.h>
+
+namespace kavlo::store {
+
+void Connection::Closer::operator()(sqlite3* db) const noexcept
+{
+    // close_v2 never fails: with statements still alive the handle lingers
+    // until the last of them is finalized.
+    sqlite3_close_v2(db);
+}
+
+Connection::Connection() = default;
+Connection::~Connection() = default;
+
+void Connection::setDatabase(const QString& path)
+{
+    if (path == m_path)
+        return;
+    // A connection always belongs to the file named now: the next use opens
+    // the new one.
+    Disconnect();
+    m_path = path;
+}
+
+void Connection::Connect()
+{
+    if (m_db)
+        return;
+
+    sqlite3* raw = nullptr;
+    const int openRc = sqlite3_open_v2(m_path.toUtf8().constData(), &raw,
+                                       SQLITE_OPEN_READWRITE, nullptr);
+    // Owned from here on: a handle from a failed open must be closed too.
+    std::unique_ptr<sqlite3, Closer> db(raw);
+    if (openRc != SQLITE_OK)
+        throw SqliteError(raw, openRc);
+
+    auto exec = [&db](const char* sql) {
+        const int rc = sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw SqliteError(db.get(), rc);
+    };
+    // The open itself reads nothing; reading the schema is what tells a
+    // file that is not a database, or one locked exclusively.
+    exec("select * from sqlite_master");
+    sqlite3_busy_timeout(db.get(), 0);
+    exec("PRAGMA foreign_keys = ON");
+    // The sale insert writes its datetime() arguments as double-quoted words;
+    // keep them read as text even where the library's default refuses that.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
+
+    m_db = std::move(db);
+}
+
+void Connection::Disconnect()
+{
+    m_db.reset();
+}
+
+sqlite3* Connection::handle()
+{
+    if (!m_db)
+        Connect();
+    return m_db.get();
+}
+
+} // namespace kavlo::store

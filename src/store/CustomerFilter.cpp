@@ -1,0 +1,69 @@
+#include "store/CustomerFilter.h"
+
+#include "store/CustomerTable.h"
+#include "store/SqliteError.h"
+
+namespace kavlo::store {
+
+namespace {
+
+[[noreturn]] void unsupported(const QString& text)
+{
+    throw StoreError("Unsupported filter: " + text.toStdString());
+}
+
+} // namespace
+
+std::optional<CustomerFilter> CustomerFilter::parse(const QString& text)
+{
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return std::nullopt;
+
+    // The column name.
+    qsizetype i = 0;
+    while (i < s.size() && (s[i].isLetterOrNumber() || s[i] == u'_'))
+        ++i;
+    CustomerFilter filter;
+    filter.column = CustomerRow::columnIndex(s.left(i));
+    if (i == 0 || filter.column < 0)
+        unsupported(text);
+
+    // The equals sign, blanks around it.
+    while (i < s.size() && s[i].isSpace())
+        ++i;
+    if (i >= s.size() || s[i] != u'=')
+        unsupported(text);
+    ++i;
+    while (i < s.size() && s[i].isSpace())
+        ++i;
+
+    // The quoted literal, which must end the text.
+    if (i >= s.size() || s[i] != u'\'')
+        unsupported(text);
+    for (++i; i < s.size(); ++i) {
+        if (s[i] != u'\'') {
+            filter.literal.append(s[i]);
+        } else if (i + 1 < s.size() && s[i + 1] == u'\'') {
+            filter.literal.append(u'\'');
+            ++i;
+        } else {
+            break;
+        }
+    }
+    if (i != s.size() - 1) // no closing quote, or text after it
+        unsupported(text);
+    return filter;
+}
+
+QString CustomerFilter::condition() const
+{
+    const QString name = QString::fromLatin1(CustomerRow::kColumns[column]);
+    // Text columns compare as stored (an index on them stays usable); the
+    // integer columns are compared by their text, as AsString shows them.
+    const bool integer = name == u"id" || name == u"iTotalLoads";
+    return integer ? QStringLiteral("CAST(%1 AS TEXT) = ?1").arg(name)
+                   : QStringLiteral("%1 = ?1 COLLATE BINARY").arg(name);
+}
+
+} // namespace kavlo::store

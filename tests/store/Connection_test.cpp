@@ -1,0 +1,72 @@
+#include "store/Connection.h"
+#include "store/SqliteError.h"
+
+#include "common/TestDb.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+using kavlo::store::Connection;
+using kavlo::store::SqliteError;
+using kavlo::test::TestDb;
+
+namespace {
+
+int pragma(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
+    const int value = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+} // namespace
+
+TEST(Connection, ConnectOpensTheFileWithForeignKeysOn)
+{
+    TestDb db;
+    Connection conn;
+    conn.setDatabase(db.path());
+    EXPECT_FALSE(conn.connected());
+    conn.Connect();
+    ASSERT_TRUE(conn.connected());
+    EXPECT_EQ(pragma(conn.handle(), "PRAGMA foreign_keys"), 1);
+    EXPECT_TRUE(sqlite3_db_readonly(conn.handle(), "main") == 0);
+}
+
+TEST(Connection, ConnectWhenOpenKeepsTheSameHandle)
+{
+    TestDb db;
+    Connection conn;
+    conn.setDatabase(db.path());
+    sqlite3* first = conn.handle();
+    conn.Connect();
+    EXPECT_EQ(conn.handle(), first);
+}
+
+TEST(Connection, HandleOpensAgainAfterDisconnect)
+{
+    TestDb db;
+    Connection conn;
+    conn.setDatabase(db.path());
+    conn.Connect();
+    conn.Disconnect();
+    EXPECT_FALSE(conn.connected());
+    EXPECT_NE(conn.handle(), nullptr);
+    EXPECT_TRUE(conn.connected());
+}
+
+TEST(Connection, NewPathClosesTheOldFile)
+{
+    TestDb first;
+    TestDb second;
+    second.exec("INSERT INTO customers(sRFID) VALUES('only in second')");
+    Connection conn;
+    conn.setDatabase(first.path());
+    conn.Connect();
+    conn.setDatabase(second.path());
+    EXPECT_FALSE(conn.connected());
+    EXPECT_EQ(pragma(conn.handle(), "SELECT count(*) FROM customers"), 1);
+}

@@ -1,0 +1,170 @@
+// The set-up tool, run as the operator would run it.
+
+#include "store/StoreFixture.h"
+
+#include "common/TestDb.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using kavlo::test::Store;
+using kavlo::test::TestDb;
+
+namespace {
+
+struct Result {
+    int exitCode;
+    QString err;
+};
+
+Result runTool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral(KAVLO_SETUP_DB), args);
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
+        return {-1, "did not finish"};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+QStringList entries(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries, QDir::Name);
+}
+
+} // namespace
+
+TEST(SetupDb, CreatesANewFileTheStoreOpens)
+{
+    TestDb dir(TestDb::Kind::None);
+    const Result r = runTool({TestDb::schemaPath(), dir.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    EXPECT_EQ(dir.column("SELECT type || ' ' || name FROM sqlite_master ORDER BY type, name"),
+              (std::vector<QString>{"index idx_customers_sRFID", "index idx_sales_dDate",
+                                    "table customers", "table sales"}));
+    EXPECT_EQ(entries(dir.dir()), QStringList{"loader.db"}); // no journal left
+
+    Store s(dir.path());
+    s.lookUp("04A1");
+    EXPECT_EQ(s.uCustomers.RecordCount(), 0);
+    s.appendHolder("04A1", "Staff/Customer");
+    s.saveSale("04A1", 100);
+}
+
+struct ExistingCase {
+    const char* name;
+    QByteArray bytes;
+};
+
+void PrintTo(const ExistingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SetupDbExisting : public testing::TestWithParam<ExistingCase> {};
+
+TEST_P(SetupDbExisting, RefusesAndLeavesTheFileAsItWas)
+{
+    TestDb dir(TestDb::Kind::None);
+    {
+        QFile f(dir.path());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(GetParam().bytes);
+    }
+    const QDateTime modified = QFileInfo(dir.path()).lastModified();
+
+    const Result r = runTool({TestDb::schemaPath(), dir.path()});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains("already exists")) << r.err.toStdString();
+    EXPECT_EQ(bytesOf(dir.path()), GetParam().bytes);
+    EXPECT_EQ(QFileInfo(dir.path()).lastModified(), modified);
+    EXPECT_EQ(entries(dir.dir()), QStringList{"loader.db"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SetupDb, SetupDbExisting,
+    testing::Values(ExistingCase{"Empty", {}},
+                    ExistingCase{"NotADatabase", "some notes\n"},
+                    ExistingCase{"ADatabase", [] {
+                                     TestDb db;
+                                     db.exec("INSERT INTO customers(sRFID) VALUES('04A1')");
+                                     return bytesOf(db.path());
+                                 }()}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(SetupDb, ExistingDatabaseIsNotAltered)
+{
+    TestDb db;
+    db.exec("INSERT INTO sales(rfid_no, fAmount, dDate) VALUES('04A1', 5, '2022-11-16 10:00:00')");
+    const QByteArray before = bytesOf(db.path());
+    EXPECT_NE(runTool({TestDb::schemaPath(), db.path()}).exitCode, 0);
+    EXPECT_EQ(bytesOf(db.path()), before);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sales").toInt(), 1);
+}
+
+struct FailureCase {
+    const char* name;
+    const char* schema;      // nullptr: the schema file is missing
+    const char* dbRelative;  // where the database should go
+    const char* stale;       // a file to put beside it first, or nullptr
+    const char* message;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class SetupDbFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(SetupDbFailure, FailsAndLeavesNoFile)
+{
+    const FailureCase& c = GetParam();
+    TestDb dir(TestDb::Kind::None);
+    const QString schema = dir.dir() + "/schema.sql";
+    if (c.schema) {
+        QFile f(schema);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.schema);
+    }
+    if (c.stale) {
+        QFile f(dir.dir() + "/" + c.stale);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const QStringList before = entries(dir.dir());
+
+    const Result r = runTool({schema, dir.dir() + "/" + c.dbRelative});
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
+    EXPECT_EQ(entries(dir.dir()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SetupDb, SetupDbFailure,
+    testing::Values(
+        FailureCase{"SchemaFileMissing", nullptr, "loader.db", nullptr, "cannot read"},
+        FailureCase{"SchemaSyntaxError",
+                    "CREATE TABLE customers (id INTEGER PRIMARY KEY);\nCREATE TABLE sales (oops",
+                    "loader.db", nullptr, "schema failed"},
+        FailureCase{"SchemaWithoutTables", "-- nothing here\n", "loader.db", nullptr, "no table"},
+        FailureCase{"DirectoryMissing", "CREATE TABLE t (x);", "gone/loader.db", nullptr, "cannot create"},
+        FailureCase{"StaleJournalBeside", "CREATE TABLE t (x);", "loader.db", "loader.db-journal",
+                    "loader.db-journal exists"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(SetupDb, WrongArgumentsShowUsage)
+{
+    const Result r = runTool({TestDb::schemaPath()});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(r.err.contains("usage")) << r.err.toStdString();
+}

@@ -1,0 +1,127 @@
+// kavlo-setup-db SCHEMA.sql DB_PATH
+//
+// Creates a new database file at DB_PATH from the SQL text in SCHEMA.sql.
+// The program itself never creates loader.db; this is how a new shop gets
+// one. An existing file is refused and left exactly as it is.
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+const char* const kProgram = "kavlo-setup-db";
+
+int fail(const std::string& message)
+{
+    std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
+    return 1;
+}
+
+bool readFile(const std::string& path, std::string& text)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    text = buffer.str();
+    return !in.bad();
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+// Claims the path: fails when anything is there already, so a file that
+// appears meanwhile is never overwritten either.
+bool createEmpty(const std::string& path, std::string& error)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd < 0) {
+        error = errno == EEXIST ? path + " already exists; it is left untouched"
+                                : "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    ::close(fd);
+    return true;
+}
+
+// Runs the schema on the new, empty file in one transaction.
+bool applySchema(const std::string& path, const std::string& schema, std::string& error)
+{
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        char* message = nullptr;
+        const std::string script = "BEGIN;\n" + schema + "\n;COMMIT;";
+        rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &message);
+        if (rc != SQLITE_OK) {
+            error = message ? message : sqlite3_errstr(rc);
+            sqlite3_free(message);
+        }
+    } else {
+        error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    }
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'", -1,
+                           &stmt, nullptr);
+        if (sqlite3_step(stmt) != SQLITE_ROW || sqlite3_column_int(stmt, 0) == 0) {
+            error = "the schema creates no table";
+            rc = SQLITE_ERROR;
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db); // also rolls back an open transaction
+    return rc == SQLITE_OK;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SCHEMA.sql DB_PATH\n", kProgram);
+        return 2;
+    }
+    const std::string schemaPath = argv[1];
+    const std::string dbPath = argv[2];
+
+    std::string schema;
+    if (!readFile(schemaPath, schema))
+        return fail("cannot read " + schemaPath);
+
+    // A journal left beside the path would be rolled into the new file.
+    for (const char* suffix : {"-journal", "-wal"}) {
+        if (exists(dbPath + suffix))
+            return fail(dbPath + suffix + " exists; remove it first");
+    }
+
+    std::string error;
+    if (!createEmpty(dbPath, error))
+        return fail(error);
+    if (!applySchema(dbPath, schema, error)) {
+        // The file is ours and half made: take it away again.
+        ::unlink(dbPath.c_str());
+        ::unlink((dbPath + "-journal").c_str());
+        return fail("schema failed: " + error + "; " + dbPath + " not created");
+    }
+    std::printf("%s: created %s\n", kProgram, dbPath.c_str());
+    return 0;
+}
