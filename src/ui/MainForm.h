@@ -91,6 +91,21 @@ struct MainForm {
     // colours and tab order; the menu; the pictures. Connects nothing but the
     // menu items to their actions.
     void setupUi(QMainWindow* frmMain);
+
+    // Hides the tab of every page, so that the page control shows no tab
+    // strip and its page fills it. The active page stays active and shown
+    // (QTabWidget::setTabVisible would also hide the page itself and move
+    // the active page to the next visible tab).
+    void hidePageTabs();
+
+private:
+    // Parts of setupUi: the two pages and the tab order of their controls.
+    void setupCardInfoPage();
+    void setupPortBar();
+    void setupCardPanel();
+    void setupKeypad();
+    void setupReportPage();
+    void setupTabOrder();
 };
 
 } // namespace kavlo::ui

@@ -1,0 +1,26 @@
+#include "ui/Pictures.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSvgRenderer>
+
+namespace kavlo::ui {
+
+QPixmap RenderPicture(const QString& resource, QSize size, qreal devicePixelRatio)
+{
+    QSvgRenderer renderer(resource);
+    if (!renderer.isValid() || size.isEmpty())
+        return {};
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(QPointF(0, 0), QSizeF(image.size())));
+    }
+    image.setDevicePixelRatio(ratio);
+    return QPixmap::fromImage(image);
+}
+
+} // namespace kavlo::ui
