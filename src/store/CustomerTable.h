@@ -29,7 +29,10 @@ struct CustomerRow {
 // Rows are read from the database only when something asks for them, and
 // only those the filter lets through (WHERE sRFID = ? ORDER BY id), so the
 // table is never loaded whole. The program only ever looks at the first
-// visible row and at the count.
+// visible row and at the count. Without a filter in force only the first row
+// by id is read, and count(*) when RecordCount is asked. Open and ExecSQL
+// prepare the query (a missing table fails there and the cursor stays
+// closed); a read that fails later (a lock) raises from whatever asked.
 //
 // The bound editors (name, phone, address) hand their changed text over
 // through the pending-text hook whenever the cursor settles or posts.
@@ -56,19 +59,22 @@ public:
     void setFiltered(bool filtered);
     bool Filtered() const { return m_filtered; }
     // Only the form "sRFID = 'literal'" (two single quotes stand for one) is
-    // understood; a blank text means no filter. Anything else throws.
+    // understood; a blank text means no filter. Anything else throws before
+    // anything is settled or changed.
     void setFilter(const QString& filter);
     const QString& Filter() const { return m_filter; }
 
     DataSetState State() const { return m_state; }
     bool Active() const { return m_state != DataSetState::Inactive; }
     bool Modified() const { return m_modified; }
-    int RecordCount();
+    int RecordCount(); // 0 while closed
     bool hasCurrentRow();
 
-    void Edit();
-    void Append();
+    void Edit();   // throws when closed or without a current row
+    void Append(); // settles a pending row first
     // The column of that name in the current row; throws for an unknown name.
+    // AsString reads empty text for NULL and while there is no current row;
+    // setAsString throws unless editing or inserting.
     Field FindField(const QString& name);
     void Post();
 
