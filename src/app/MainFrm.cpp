@@ -62,8 +62,7 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
 
 TfrmMain::~TfrmMain()
 {
-    // The cursor's hooks point into widgets that go with the window.
-    uCustomers.setChangedHook(nullptr);
+    // The cursor's hook points into widgets that go with the window.
     uCustomers.setPendingTextHook(nullptr);
 }
 
@@ -89,7 +88,6 @@ void TfrmMain::wire()
     dsCustomers->bind(ui.edtPhone, QStringLiteral("sPhone"));
     dsCustomers->bind(ui.edtAddress, QStringLiteral("sAddress"));
     dsCustomers->setErrorHandler([this](const QString& message) { m_prompts->error(ErrorBoxText(message)); });
-    uCustomers.setChangedHook([this] { dsCustomers->refresh(); });
     uCustomers.setPendingTextHook([this] { dsCustomers->handOver(); });
 
     for (QPushButton* digit : ui.digitButtons)
@@ -136,6 +134,10 @@ void TfrmMain::showDisplay()
     ui.edtInput->setText(d.edtInput);
     ui.pnlKeypad->setEnabled(d.pnlKeypad);
     ui.btnSave->setEnabled(d.btnSave);
+    // The holder boxes follow the cursor at the same moments, not at every
+    // step of a lookup, so a lookup reads the table once.
+    if (dsCustomers)
+        dsCustomers->refresh();
 }
 
 void TfrmMain::onDataRecv(const QString& Data)

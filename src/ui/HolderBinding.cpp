@@ -49,6 +49,11 @@ void HolderBinding::typed(Box& box)
 
 void HolderBinding::refresh()
 {
+    guarded([&] { show(); });
+}
+
+void HolderBinding::show()
+{
     const DataSetState state = m_table.State();
     const bool pending = state == DataSetState::Edit || state == DataSetState::Insert;
     const bool open = state != DataSetState::Inactive && m_table.hasCurrentRow();
