@@ -1,0 +1,34 @@
+#pragma once
+
+#include <random>
+#include <string>
+
+namespace kavlo::sim {
+
+// How messages go out on the line, faults included.
+struct LineShape {
+    int chunkBytes = 0;  // pieces of this many bytes (0: whole message)
+    int chunkGapMs = 0;  // pause between pieces
+    int noiseBytes = 0;  // random bytes before each message
+};
+
+// Puts messages on the pty master like a 9600 baud line: one byte every
+// 1.04 ms (ten bit times), on an absolute schedule so pauses do not drift.
+class Transmitter {
+public:
+    Transmitter(int fd, LineShape shape, unsigned seed);
+
+    // The bytes a message goes out as: the noise, then the message.
+    std::string frame(const std::string& message);
+    // Writes the bytes, paced, with the pauses between pieces. Blocks for
+    // as long as the line takes. A byte the other end has no room for is
+    // dropped.
+    void send(const std::string& bytes);
+
+private:
+    int m_fd;
+    LineShape m_shape;
+    std::mt19937 m_random;
+};
+
+} // namespace kavlo::sim
