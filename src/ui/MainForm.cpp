@@ -42,9 +42,31 @@ void MainForm::setupUi(QMainWindow* frmMain)
         frmMain->setObjectName(QStringLiteral("frmMain"));
     frmMain->setWindowTitle(QStringLiteral("Kavlo"));
     frmMain->setFont(TahomaFont(WindowFontPixels));
-    const qreal ratio = qApp->devicePixelRatio();
 
-    // Actions, shared by the side bar and the menu.
+    setupMenu(frmMain);
+    setupRegions(frmMain);
+    setupSideBar();
+    setupCardInfoPage();
+    setupReportPage();
+    setupTabOrder();
+
+    // Size the window so that the area below the menu bar is the design's
+    // client area, and centre it on the screen.
+    QMenuBar* menu = frmMain->menuBar();
+    const int wrapped = menu->heightForWidth(ClientArea.width());
+    const int menuHeight = wrapped > 0 ? wrapped : menu->sizeHint().height();
+    frmMain->resize(ClientArea.width(), ClientArea.height() + menuHeight);
+    if (const QScreen* screen = frmMain->screen()) {
+        const QRect room = screen->availableGeometry();
+        frmMain->move(room.center() - QPoint(frmMain->width() / 2, frmMain->height() / 2));
+    }
+}
+
+void MainForm::setupMenu(QMainWindow* frmMain)
+{
+    // The two actions, shared by the side bar and the menu, with the side
+    // bar's pictures.
+    const qreal ratio = qApp->devicePixelRatio();
     actCardInfo = new QAction(QIcon(RenderPicture(CardInfoPicture, ItemPictureSize, ratio)),
                               QStringLiteral("Card Info"), frmMain);
     actCardInfo->setObjectName(QStringLiteral("actCardInfo"));
@@ -52,7 +74,8 @@ void MainForm::setupUi(QMainWindow* frmMain)
                              QStringLiteral("Reports"), frmMain);
     actReports->setObjectName(QStringLiteral("actReports"));
 
-    // Menu "File": the system's menu font, no pictures.
+    // Menu "File" in the system's menu font. Its items are actions of their
+    // own, so that the menu shows no pictures; two of them run the actions.
     QMenuBar* menu = frmMain->menuBar();
     menu->setObjectName(QStringLiteral("MainMenu"));
     menu->setFont(QApplication::font("QMenuBar"));
@@ -67,9 +90,12 @@ void MainForm::setupUi(QMainWindow* frmMain)
     QObject::connect(Reports1, &QAction::triggered, actReports, &QAction::trigger);
     QObject::connect(CardInfo1, &QAction::triggered, actCardInfo, &QAction::trigger);
     QObject::connect(Close1, &QAction::triggered, frmMain, &QWidget::close);
+}
 
-    // Regions, in the order in which they claim space: logo bar on top,
-    // status bar at the bottom, side bar at the left, pages in the rest.
+void MainForm::setupRegions(QMainWindow* frmMain)
+{
+    // In the order in which they claim space: logo bar on top, status bar at
+    // the bottom, side bar at the left, pages in the rest.
     auto* client = new QWidget(frmMain);
     client->setObjectName(QStringLiteral("clientArea"));
     auto* rows = new QVBoxLayout(client);
@@ -84,30 +110,16 @@ void MainForm::setupUi(QMainWindow* frmMain)
     rows->addWidget(RzPanel2);
     // The logo keeps its place when the window is resized.
     Image1 = place<QLabel>(RzPanel2, "Image1", LogoPlace);
-    Image1->setPixmap(RenderPicture(LogoPicture, LogoPictureSize, ratio));
+    Image1->setPixmap(RenderPicture(LogoPicture, LogoPictureSize, qApp->devicePixelRatio()));
 
     auto* columns = new QHBoxLayout;
     columns->setSpacing(0);
     rows->addLayout(columns);
-
     RzPanel3 = new QFrame(client);
     RzPanel3->setObjectName(QStringLiteral("RzPanel3"));
     RzPanel3->setFixedWidth(SideBarWidth);
     paint(RzPanel3, Qt::white);
     columns->addWidget(RzPanel3);
-    auto* side = new QVBoxLayout(RzPanel3);
-    side->setContentsMargins(0, 0, 0, 0);
-    RzGroupBar1 = new GroupBar(RzPanel3);
-    RzGroupBar1->setObjectName(QStringLiteral("RzGroupBar1"));
-    side->addWidget(RzGroupBar1);
-    const QPalette& pal = RzGroupBar1->palette();
-    RzGroupBar1->setGradientColors(pal.color(QPalette::Button), pal.color(QPalette::Dark));
-    RzGroupBar1->setGroupBorder(GroupBorder);
-    RzGroupBar1->setGroupHeight(GroupHeight);
-    RzGroupBar1->setCaption(QStringLiteral("Menu"));
-    RzGroupBar1->setCaptionFont(TahomaFont(CaptionFontPixels));
-    RzGroupBar1->addItem(actCardInfo);
-    RzGroupBar1->addItem(actReports);
 
     PageControl = new QTabWidget(client);
     PageControl->setObjectName(QStringLiteral("PageControl"));
@@ -117,7 +129,7 @@ void MainForm::setupUi(QMainWindow* frmMain)
     PageControl->setFocusPolicy(Qt::NoFocus);
     PageControl->tabBar()->setFocusPolicy(Qt::NoFocus);
     columns->addWidget(PageControl);
-
+    // The pages have the system's window colour.
     const QColor windowColour = frmMain->palette().color(QPalette::Base);
     tsCardInfo = new QWidget;
     tsCardInfo->setObjectName(QStringLiteral("tsCardInfo"));
@@ -135,20 +147,25 @@ void MainForm::setupUi(QMainWindow* frmMain)
     status->setFixedHeight(StatusBarHeight);
     frmMain->setStatusBar(status);
     RzStatusBar1 = status;
+}
 
-    setupCardInfoPage();
-    setupReportPage();
-    setupTabOrder();
-
-    // Size the window so that the area below the menu bar is the design's
-    // client area, and centre it on the screen.
-    const int menuHeight = menu->heightForWidth(ClientArea.width()) > 0 ? menu->heightForWidth(ClientArea.width())
-                                                                         : menu->sizeHint().height();
-    frmMain->resize(ClientArea.width(), ClientArea.height() + menuHeight);
-    if (const QScreen* screen = frmMain->screen()) {
-        const QRect room = screen->availableGeometry();
-        frmMain->move(room.center() - QPoint(frmMain->width() / 2, frmMain->height() / 2));
-    }
+void MainForm::setupSideBar()
+{
+    auto* fill = new QVBoxLayout(RzPanel3);
+    fill->setContentsMargins(0, 0, 0, 0);
+    RzGroupBar1 = new GroupBar(RzPanel3);
+    RzGroupBar1->setObjectName(QStringLiteral("RzGroupBar1"));
+    fill->addWidget(RzGroupBar1);
+    // Background in the button-shadow colour (the bar's default), shaded
+    // from the button face down to the button shadow.
+    const QPalette& pal = RzGroupBar1->palette();
+    RzGroupBar1->setGradientColors(pal.color(QPalette::Button), pal.color(QPalette::Dark));
+    RzGroupBar1->setGroupBorder(GroupBorder);
+    RzGroupBar1->setGroupHeight(GroupHeight);
+    RzGroupBar1->setCaption(QStringLiteral("Menu"));
+    RzGroupBar1->setCaptionFont(TahomaFont(CaptionFontPixels));
+    RzGroupBar1->addItem(actCardInfo);
+    RzGroupBar1->addItem(actReports);
 }
 
 void MainForm::hidePageTabs()

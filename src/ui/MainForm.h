@@ -99,7 +99,10 @@ struct MainForm {
     void hidePageTabs();
 
 private:
-    // Parts of setupUi: the two pages and the tab order of their controls.
+    // Parts of setupUi.
+    void setupMenu(QMainWindow* frmMain);
+    void setupRegions(QMainWindow* frmMain);
+    void setupSideBar();
     void setupCardInfoPage();
     void setupPortBar();
     void setupCardPanel();
