@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 namespace kavlo::ui {
 
@@ -29,8 +30,11 @@ PortBar::PortBar(QComboBox* ComComboBox, QPushButton* RzBitBtn1, QPushButton* bt
 
     connect(RzBitBtn1, &QPushButton::clicked, this, &PortBar::RzBitBtn1Click);
     connect(btnConnect, &QPushButton::clicked, this, &PortBar::btnConnectClick);
-    // activated, unlike currentIndexChanged, comes only from the operator,
-    // so rebuilding the list never touches the link.
+    // The selected item is always the link's port: a new selection moves
+    // the link at once, and so does picking the selected item again (it
+    // may differ from the port's name in letter case). Rebuilding the list
+    // is no selection: refreshPorts() blocks these signals.
+    connect(ComComboBox, &QComboBox::currentIndexChanged, this, &PortBar::portPicked);
     connect(ComComboBox, &QComboBox::activated, this, &PortBar::portPicked);
     connect(&port(), &reader::SerialLink::afterOpen, this, &PortBar::ComPort1AfterOpen);
     connect(&port(), &reader::SerialLink::afterClose, this, &PortBar::ComPort1AfterClose);
@@ -76,6 +80,7 @@ void PortBar::refreshPorts()
 {
     const QStringList names = reader::ListPorts();
     const QString current = port().Port();
+    const QSignalBlocker rebuilding(ComComboBox);
     ComComboBox->clear();
     ComComboBox->addItems(names);
     // Filling an empty combo selects its first item; only the link's own

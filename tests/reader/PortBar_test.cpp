@@ -105,6 +105,17 @@ TEST_F(PortBarTest, StartsWithTheListAndNothingSelected)
     EXPECT_FALSE(combo.isEditable());
     EXPECT_EQ(connectButton.text(), "Connect");
     EXPECT_FALSE(link.port().Connected());
+    EXPECT_EQ(link.port().Port(), MissingPort); // filling the list picks nothing
+}
+
+TEST_F(PortBarTest, ASelectionMadeInCodeCountsAsAPick)
+{
+    offer({a.path(), b.path()});
+    makeBar();
+    combo.setCurrentIndex(combo.findText(b.path()));
+    EXPECT_EQ(link.port().Port(), b.path());
+    refresh.click();
+    EXPECT_EQ(selected(), b.path());
 }
 
 TEST_F(PortBarTest, RefreshSelectsThePortIgnoringCase)
@@ -247,6 +258,7 @@ TEST_F(PortBarTest, RefreshWhileConnectedKeepsTheLinkOpen)
     EXPECT_EQ(items(), reader::ListPorts());
     EXPECT_EQ(combo.currentIndex(), -1);
     EXPECT_TRUE(link.port().Connected());
+    EXPECT_EQ(link.port().Port(), a.path());
     connectButton.click();
     EXPECT_TRUE(link.port().Connected());
     EXPECT_EQ(connectButton.text(), "Disconnect");
