@@ -11,8 +11,8 @@ namespace kavlo::reader {
 
 namespace {
 
-// The reader's line has no handshake, so a write can only stall on a dead
-// driver; give up after the time the reader's own write time-out allows.
+// How long a write may take before it is given up. The line has no
+// handshake, so only a driver that no longer moves bytes takes this long.
 int writeTimeoutMs(qsizetype bytes)
 {
     return int(1000 + 100 * bytes);
