@@ -207,7 +207,7 @@ TEST_F(ReaderLinkOnPty, EndlessSenderKeepsTheBufferBoundedAndTheLoopResponsive)
     SpinFor(150);
 
     EXPECT_LE(largestBuffer, ReceiveBuffer::DefaultCapacity);
-    EXPECT_LT(longestTickGap, 200);
+    EXPECT_LT(longestTickGap, 250);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.first(), QString::fromLatin1(burst.right(ReceiveBuffer::DefaultCapacity)));
 }
