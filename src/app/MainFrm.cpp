@@ -25,6 +25,7 @@
 #include <QThread>
 
 #include <exception>
+#include <optional>
 
 namespace kavlo::app {
 
@@ -69,13 +70,15 @@ TfrmMain::~TfrmMain()
 template <typename Handler>
 void TfrmMain::guarded(Handler&& handler)
 {
+    std::optional<QString> error;
     try {
         handler();
     } catch (const std::exception& e) {
-        showDisplay();
-        m_prompts->error(ErrorBoxText(QString::fromUtf8(e.what())));
+        error = ErrorBoxText(QString::fromUtf8(e.what()));
     }
     showDisplay();
+    if (error)
+        m_prompts->error(*error);
 }
 
 void TfrmMain::wire()
@@ -105,8 +108,7 @@ void TfrmMain::wire()
 
 void TfrmMain::FormCreate(const QString& databaseDir)
 {
-    for (int i = 0; i < ui.PageControl->count(); ++i)
-        ui.PageControl->setTabVisible(i, false);
+    ui.hidePageTabs();
     try {
         UConn.setDatabase(QDir(databaseDir).filePath(QStringLiteral("loader.db")));
         UConn.Connect();

@@ -49,14 +49,15 @@ void HolderBinding::typed(Box& box)
 
 void HolderBinding::refresh()
 {
-    guarded([&] { show(); });
-}
-
-void HolderBinding::show()
-{
     const DataSetState state = m_table.State();
     const bool pending = state == DataSetState::Edit || state == DataSetState::Insert;
-    const bool open = state != DataSetState::Inactive && m_table.hasCurrentRow();
+    bool open = false;
+    try {
+        open = m_table.hasCurrentRow();
+    } catch (const std::exception&) {
+        // The cursor cannot read its row: the operation that left it so has
+        // reported that already; the boxes just show nothing.
+    }
     m_updating = true;
     for (Box& box : m_boxes) {
         if (!pending)
@@ -65,8 +66,10 @@ void HolderBinding::show()
         if (box.changed)
             continue; // the operator's text stays until it is handed over
         const QString text = open ? m_table.FindField(box.column).AsString() : QString();
-        if (box.edit->toPlainText() != text)
+        if (box.edit->toPlainText() != text) {
             box.edit->setPlainText(text);
+            box.edit->moveCursor(QTextCursor::End);
+        }
     }
     m_updating = false;
 }

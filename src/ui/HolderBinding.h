@@ -27,8 +27,7 @@ public:
 
     void bind(QPlainTextEdit* box, const QString& column);
     // Shows the cursor's current values; keeps the text of changed boxes
-    // while an edit is pending. An error reading the cursor goes to the
-    // error handler.
+    // while an edit is pending. Boxes whose row cannot be read stay empty.
     void refresh();
     // Writes the text of every changed box into its column.
     void handOver();
@@ -46,7 +45,6 @@ private:
         bool changed = false;
     };
     void typed(Box& box);
-    void show();
     template <typename F>
     void guarded(F&& action);
     void handOver(Box& box);

@@ -186,7 +186,7 @@ TEST_F(KeypadKeysTest, KeysActOnTheKeypadWhenItHasTheFocus)
         {Qt::Key_Ampersand, Qt::ShiftModifier, "", "7"},
         {Qt::Key_0, Qt::ControlModifier, "5", "50"},
         {Qt::Key_Minus, Qt::NoModifier, "5", "-5"},
-        {Qt::Key_Minus, Qt::KeypadModifier, "-5", "5"},
+        {Qt::Key_Minus, Qt::KeypadModifier, "5-", "5"},
         {Qt::Key_Backspace, Qt::NoModifier, "123", ""},
         {Qt::Key_A, Qt::NoModifier, "5", "5"},
         {Qt::Key_Asterisk, Qt::KeypadModifier, "5", "5"},
