@@ -54,8 +54,15 @@ void Transmitter::send(const std::string& bytes)
     timespec at{};
     ::clock_gettime(CLOCK_MONOTONIC, &at);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0 && m_shape.chunkBytes > 0 && i % std::size_t(m_shape.chunkBytes) == 0)
+        if (i > 0 && m_shape.chunkBytes > 0 && i % std::size_t(m_shape.chunkBytes) == 0) {
+            // The pause counts from the end of the piece as it really left:
+            // after a hold-up the bytes catch up, but a pause never shrinks.
+            timespec now{};
+            ::clock_gettime(CLOCK_MONOTONIC, &now);
+            if (now.tv_sec > at.tv_sec || (now.tv_sec == at.tv_sec && now.tv_nsec > at.tv_nsec))
+                at = now;
             advance(at, long(m_shape.chunkGapMs) * 1'000'000L);
+        }
         advance(at, ByteTimeNs);
         sleepUntil(at);
         [[maybe_unused]] const auto written = ::write(m_fd, &bytes[i], 1);
