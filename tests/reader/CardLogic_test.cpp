@@ -21,8 +21,9 @@ namespace {
 
 QString peso(const char* utf8) { return QString::fromUtf8(utf8); }
 
-// The card logic over a real loader.db, with the reader's side recorded.
-class CardLogicTest : public ::testing::Test {
+// The card logic over a real loader.db, with the reader's side recorded:
+// a file made from db/schema.sql and a bare one without indexes.
+class CardLogicTest : public ::testing::TestWithParam<test::TestDb::Kind> {
 protected:
     CardLogicTest()
     {
@@ -44,7 +45,7 @@ protected:
     int salesCount() const { return db.scalar("SELECT count(*) FROM sales").toInt(); }
     int holderCount() const { return db.scalar("SELECT count(*) FROM customers").toInt(); }
 
-    test::TestDb db;
+    test::TestDb db{GetParam()};
     store::Connection conn;
     store::SqlCommand uqSave{conn};
     store::CustomerTable uCustomers{conn};
@@ -55,7 +56,7 @@ protected:
                     [this](int ms) { pausedMs += ms; }};
 };
 
-TEST_F(CardLogicTest, StartsInTheNoCardState)
+TEST_P(CardLogicTest, StartsInTheNoCardState)
 {
     const DisplayState& d = logic.display();
     EXPECT_EQ(d.lblID, "");
@@ -67,7 +68,7 @@ TEST_F(CardLogicTest, StartsInTheNoCardState)
     EXPECT_EQ(uCustomers.State(), DataSetState::Inactive);
 }
 
-TEST_F(CardLogicTest, KnownHolderIsEditedAndEnablesTheKeypad)
+TEST_P(CardLogicTest, KnownHolderIsEditedAndEnablesTheKeypad)
 {
     addHolder("04A1");
     logic.onDataRecv("00:04A1:1:150.5");
@@ -84,7 +85,7 @@ TEST_F(CardLogicTest, KnownHolderIsEditedAndEnablesTheKeypad)
     EXPECT_EQ(holderCount(), 1);
 }
 
-TEST_F(CardLogicTest, NewCardGetsAHolderAndTheKeypadKeepsItsState)
+TEST_P(CardLogicTest, NewCardGetsAHolderAndTheKeypadKeepsItsState)
 {
     logic.onDataRecv("ID:0BEEF:2:10");
 
@@ -101,7 +102,7 @@ TEST_F(CardLogicTest, NewCardGetsAHolderAndTheKeypadKeepsItsState)
     EXPECT_EQ(holderCount(), 1);
 }
 
-TEST_F(CardLogicTest, TheFirstOfTwoHoldersWithTheSameCardIsEdited)
+TEST_P(CardLogicTest, TheFirstOfTwoHoldersWithTheSameCardIsEdited)
 {
     addHolder("04A1", "Seven", 7);
     addHolder("04A1", "Three", 3);
@@ -110,7 +111,7 @@ TEST_F(CardLogicTest, TheFirstOfTwoHoldersWithTheSameCardIsEdited)
     EXPECT_EQ(uCustomers.FindField("sName").AsString(), "Three");
 }
 
-TEST_F(CardLogicTest, RfidWithAQuoteFindsItsHolder)
+TEST_P(CardLogicTest, RfidWithAQuoteFindsItsHolder)
 {
     addHolder("04''A1");
     logic.onDataRecv("ID:04'A1:0:1");
@@ -118,7 +119,7 @@ TEST_F(CardLogicTest, RfidWithAQuoteFindsItsHolder)
     EXPECT_EQ(holderCount(), 1);
 }
 
-TEST_F(CardLogicTest, RecordsAreReadFieldByField)
+TEST_P(CardLogicTest, RecordsAreReadFieldByField)
 {
     addHolder("04A1");
     const struct {
@@ -146,7 +147,7 @@ TEST_F(CardLogicTest, RecordsAreReadFieldByField)
     }
 }
 
-TEST_F(CardLogicTest, UnknownTypeCodeKeepsTheCaptionAndNamesANewHolder)
+TEST_P(CardLogicTest, UnknownTypeCodeKeepsTheCaptionAndNamesANewHolder)
 {
     addHolder("04A1");
     logic.onDataRecv("X:04A1:1:5");
@@ -155,7 +156,7 @@ TEST_F(CardLogicTest, UnknownTypeCodeKeepsTheCaptionAndNamesANewHolder)
     EXPECT_EQ(db.scalar("SELECT sName FROM customers WHERE sRFID = '0NEW'").toString(), "Admin");
 }
 
-TEST_F(CardLogicTest, RecordsWithoutATypeFieldChangeNothing)
+TEST_P(CardLogicTest, RecordsWithoutATypeFieldChangeNothing)
 {
     addHolder("04A1");
     logic.onDataRecv("X:04A1:1:5");
@@ -171,7 +172,7 @@ TEST_F(CardLogicTest, RecordsWithoutATypeFieldChangeNothing)
     EXPECT_EQ(holderCount(), 1);
 }
 
-TEST_F(CardLogicTest, NoCardMessagesAndOtherTexts)
+TEST_P(CardLogicTest, NoCardMessagesAndOtherTexts)
 {
     addHolder("04A1");
     for (const char* message : {"NOCARD", "NOCARD\r\n", "xxNOCARDxx"}) {
@@ -192,7 +193,7 @@ TEST_F(CardLogicTest, NoCardMessagesAndOtherTexts)
     }
 }
 
-TEST_F(CardLogicTest, NoCardSavesTheHoldersPendingEdits)
+TEST_P(CardLogicTest, NoCardSavesTheHoldersPendingEdits)
 {
     addHolder("04A1");
     logic.onDataRecv("X:04A1:1:5");
@@ -202,7 +203,7 @@ TEST_F(CardLogicTest, NoCardSavesTheHoldersPendingEdits)
     EXPECT_EQ(db.scalar("SELECT sName FROM customers").toString(), "Ana");
 }
 
-TEST_F(CardLogicTest, SaveHolderWritesPendingEditsOnClose)
+TEST_P(CardLogicTest, SaveHolderWritesPendingEditsOnClose)
 {
     addHolder("04A1");
     logic.onDataRecv("X:04A1:1:5");
@@ -222,7 +223,7 @@ protected:
     }
 };
 
-TEST_F(LoadTest, ConfirmedLoadRecordsOneSale)
+TEST_P(LoadTest, ConfirmedLoadRecordsOneSale)
 {
     type("150");
     EXPECT_TRUE(logic.display().btnSave);
@@ -246,7 +247,7 @@ TEST_F(LoadTest, ConfirmedLoadRecordsOneSale)
     EXPECT_EQ(logic.display().lblLoad, peso("₱300.00"));
 }
 
-TEST_F(LoadTest, DeductionIsRecordedNegative)
+TEST_P(LoadTest, DeductionIsRecordedNegative)
 {
     type("50-");
     logic.btnSaveClick();
@@ -255,7 +256,7 @@ TEST_F(LoadTest, DeductionIsRecordedNegative)
     EXPECT_EQ(db.column("SELECT printf('%.1f', fAmount) FROM sales"), std::vector<QString>{"-50.0"});
 }
 
-TEST_F(LoadTest, ConfirmationWithoutASentLoadRecordsNothing)
+TEST_P(LoadTest, ConfirmationWithoutASentLoadRecordsNothing)
 {
     type("150"); // typed, never sent
     logic.onDataRecv("NL:04A1:0:300.00");
@@ -264,7 +265,7 @@ TEST_F(LoadTest, ConfirmationWithoutASentLoadRecordsNothing)
     EXPECT_EQ(logic.FLoadStr(), "");
 }
 
-TEST_F(LoadTest, AnyOtherMessageBeforeTheConfirmationEndsThePendingLoad)
+TEST_P(LoadTest, AnyOtherMessageBeforeTheConfirmationEndsThePendingLoad)
 {
     const char* interruptions[] = {"ID:04A1:0:150.00", "NOCARD"};
     for (const char* between : interruptions) {
@@ -284,7 +285,7 @@ TEST_F(LoadTest, AnyOtherMessageBeforeTheConfirmationEndsThePendingLoad)
     EXPECT_EQ(salesCount(), 0);
 }
 
-TEST_F(LoadTest, DigitsTypedWhileTheLoadIsPendingDoNotChangeTheSale)
+TEST_P(LoadTest, DigitsTypedWhileTheLoadIsPendingDoNotChangeTheSale)
 {
     type("150");
     logic.btnSaveClick();
@@ -294,7 +295,7 @@ TEST_F(LoadTest, DigitsTypedWhileTheLoadIsPendingDoNotChangeTheSale)
     EXPECT_EQ(db.column("SELECT printf('%.1f', fAmount) FROM sales"), std::vector<QString>{"150.0"});
 }
 
-TEST_F(LoadTest, MessagesArrivingDuringTheNoticeAreHandledAfterIt)
+TEST_P(LoadTest, MessagesArrivingDuringTheNoticeAreHandledAfterIt)
 {
     type("150");
     logic.btnSaveClick();
@@ -318,7 +319,7 @@ TEST_F(LoadTest, MessagesArrivingDuringTheNoticeAreHandledAfterIt)
     EXPECT_EQ(uCustomers.State(), DataSetState::Inactive);
 }
 
-TEST_F(LoadTest, FailedSaleInsertStopsTheHandling)
+TEST_P(LoadTest, FailedSaleInsertStopsTheHandling)
 {
     db.exec("DROP TABLE sales");
     type("150");
@@ -337,7 +338,7 @@ TEST_F(LoadTest, FailedSaleInsertStopsTheHandling)
     EXPECT_TRUE(prompts.notices.isEmpty());
 }
 
-TEST_F(LoadTest, LoadChecksADeductionAgainstTheBalance)
+TEST_P(LoadTest, LoadChecksADeductionAgainstTheBalance)
 {
     const struct {
         const char* balance;
@@ -372,7 +373,7 @@ TEST_F(LoadTest, LoadChecksADeductionAgainstTheBalance)
     }
 }
 
-TEST_F(LoadTest, ResetAskedAndAnswered)
+TEST_P(LoadTest, ResetAskedAndAnswered)
 {
     type("25");
     prompts.answers = {false};
@@ -398,7 +399,7 @@ TEST_F(LoadTest, ResetAskedAndAnswered)
     EXPECT_EQ(logic.display().edtInput, peso("₱0.00"));
 }
 
-TEST_F(CardLogicTest, HasChangeNeedsAnAmountACardAndItsId)
+TEST_P(CardLogicTest, HasChangeNeedsAnAmountACardAndItsId)
 {
     addHolder("04A1");
     logic.onDataRecv("X:04A1:0:10");
@@ -411,5 +412,15 @@ TEST_F(CardLogicTest, HasChangeNeedsAnAmountACardAndItsId)
     logic.btnNumberClick(5);
     EXPECT_FALSE(logic.display().btnSave);
 }
+
+std::string kindName(const ::testing::TestParamInfo<test::TestDb::Kind>& info)
+{
+    return info.param == test::TestDb::Kind::Schema ? "SchemaFile" : "BareFile";
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, CardLogicTest,
+                         ::testing::Values(test::TestDb::Kind::Schema, test::TestDb::Kind::Bare), kindName);
+INSTANTIATE_TEST_SUITE_P(Files, LoadTest,
+                         ::testing::Values(test::TestDb::Kind::Schema, test::TestDb::Kind::Bare), kindName);
 
 } // namespace
