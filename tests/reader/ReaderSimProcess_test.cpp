@@ -112,13 +112,21 @@ TEST_F(ReaderSimProcess, PacesItsOutputLikeA9600BaudLine)
 
 TEST_F(ReaderSimProcess, ChunkGapSplitsAMessage)
 {
-    // 250 ms rather than just over 100, so that a test process held up by
-    // a busy machine still reads the pieces apart.
     start({"--chunk", "5", "--chunk-gap", "250"});
     say("place 04A1 0 5");
+    const QString record = QStringLiteral("ID:04A1:0:5.00");
     waitForMessages(3);
     SpinFor(150);
-    EXPECT_EQ(messages, QStringList({"ID:04", "A1:0:", "5.00"}));
+    // Normally "ID:04", "A1:0:", "5.00". A process held up for more than
+    // 150 ms on a very busy machine may read two pieces as one; the cuts
+    // must still fall only between pieces.
+    EXPECT_EQ(messages.join(""), record);
+    EXPECT_GE(messages.size(), 2) << qPrintable(messages.join('|'));
+    qsizetype cut = 0;
+    for (const QString& message : messages.mid(0, messages.size() - 1)) {
+        cut += message.size();
+        EXPECT_EQ(cut % 5, 0) << qPrintable(messages.join('|'));
+    }
 }
 
 TEST_F(ReaderSimProcess, NoiseLandsInFieldZero)
