@@ -37,4 +37,9 @@ private:
     QTemporaryDir m_dir;
 };
 
+inline void PrintTo(TestDb::Kind kind, std::ostream* os)
+{
+    *os << (kind == TestDb::Kind::Schema ? "schema file" : kind == TestDb::Kind::Bare ? "bare file" : "no file");
+}
+
 } // namespace kavlo::test
