@@ -108,6 +108,24 @@ TEST_F(LoadEndToEnd, ConfirmedLoadIsRecordedOnce)
     EXPECT_EQ(commandsReceived(), 1);
 }
 
+TEST_F(LoadEndToEnd, ARepeatedConfirmationWhileTheNoticeIsOpenRecordsNothing)
+{
+    // A message box runs its own event loop: the reader's next message is
+    // received and completed while "Load Successful." is still open.
+    prompts.whileNotice = [&] {
+        say("send NL:04A1:0:300.00");
+        QTest::qWait(400);
+        EXPECT_EQ(w->form().lblLoad->text(), peso("₱150.00")); // the first record is not finished yet
+    };
+    click("150");
+    w->form().btnSave->click();
+    ASSERT_TRUE(waitForBalance("₱300.00"));
+    QTest::qWait(150);
+
+    EXPECT_EQ(sales(), std::vector<QString>{"04A1|150.0"});
+    EXPECT_EQ(prompts.notices, QStringList{"Load Successful."});
+}
+
 TEST_F(LoadEndToEnd, DeductionPastTheBalanceSendsNothing)
 {
     click("151-");
