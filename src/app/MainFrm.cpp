@@ -63,8 +63,14 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
 
 TfrmMain::~TfrmMain()
 {
-    // The cursor's hook points into widgets that go with the window.
+    // The store objects and the card logic go before the child widgets do:
+    // nothing may reach them from a widget's last events (the focused box
+    // gets a focus-out while it is deleted) or from the link.
+    delete dsCustomers;
+    dsCustomers = nullptr;
+    m_link->disconnect(this);
     uCustomers.setPendingTextHook(nullptr);
+    m_card->setDisplayChangedHook(nullptr);
 }
 
 template <typename Handler>
