@@ -25,7 +25,6 @@
 #include <QThread>
 
 #include <exception>
-#include <optional>
 
 namespace kavlo::app {
 
@@ -73,18 +72,16 @@ TfrmMain::~TfrmMain()
     m_card->setDisplayChangedHook(nullptr);
 }
 
+// The card logic tells the window to show its state whenever it may have
+// changed, also when an error ends a handler; here only the error is shown.
 template <typename Handler>
 void TfrmMain::guarded(Handler&& handler)
 {
-    std::optional<QString> error;
     try {
         handler();
     } catch (const std::exception& e) {
-        error = ErrorBoxText(QString::fromUtf8(e.what()));
+        m_prompts->error(ErrorBoxText(QString::fromUtf8(e.what())));
     }
-    showDisplay();
-    if (error)
-        m_prompts->error(*error);
 }
 
 void TfrmMain::wire()
@@ -120,11 +117,9 @@ void TfrmMain::FormCreate(const QString& databaseDir)
         UConn.Connect();
         m_card->onDataRecv(QStringLiteral("NOCARD"));
     } catch (const std::exception& e) {
-        showDisplay();
         m_prompts->error(ErrorBoxText(QString::fromUtf8(e.what())));
         return;
     }
-    showDisplay();
     setWindowTitle(windowTitle() + QStringLiteral(" v") + GetBuildInfoAsString());
     ui.edtDateFrom->setDate(QDate::currentDate());
     ui.edtDateTo->setDate(QDate::currentDate());

@@ -100,7 +100,7 @@ void CardLogic::noCard()
     m_display.lblID.clear();
     m_display.lblType.clear();
     m_display.lblLoad = QStringLiteral("-");
-    btnCAClick();
+    clearAmount();
     m_display.pnlKeypad = false;
     saveHolder();
     uCustomers.Close();
@@ -124,7 +124,7 @@ void CardLogic::cardRecord(const QString& data)
     if (m_loadPending && data.contains(kLoadConfirmed))
         recordSale();
 
-    btnCAClick();
+    clearAmount();
 
     if (auto name = CardTypeName(StrToIntDef(typeField, 0)))
         m_display.lblType = *name;
@@ -196,6 +196,11 @@ void CardLogic::RzButton10Click()
 void CardLogic::btnCAClick()
 {
     ChangedOnExit show(m_changed);
+    clearAmount();
+}
+
+void CardLogic::clearAmount()
+{
     m_load.clear();
     m_loadPending = false;
     m_display.edtInput = m_load.display();

@@ -69,6 +69,9 @@ private:
     void cardRecord(const QString& data);
     void recordSale();
     void findHolder();
+    // What CA does, without telling the window: a message's handling tells
+    // it once, at its end.
+    void clearAmount();
     void changed() const;
 
     store::SqlCommand& uqSave;
