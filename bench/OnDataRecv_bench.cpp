@@ -2,8 +2,8 @@
 // 100,000 card holders and 1,000,000 sales, with and without the indexes
 // of db/schema.sql.
 #include "common/TestDb.h"
-#include "reader/CardLogic.h"
-#include "reader/Prompts.h"
+#include "card/CardLogic.h"
+#include "core/Prompts.h"
 #include "store/Connection.h"
 #include "store/CustomerTable.h"
 #include "store/SqlCommand.h"
@@ -59,7 +59,7 @@ void cardRecordOfAKnownHolder(benchmark::State& state, test::TestDb::Kind kind)
     store::SqlCommand uqSave(conn);
     store::CustomerTable uCustomers(conn);
     SilentPrompts prompts;
-    reader::CardLogic logic(uqSave, uCustomers, prompts, [](const QString&) {}, [](int) {});
+    card::CardLogic logic(uqSave, uCustomers, prompts, [](const QString&) {}, [](int) {});
     logic.onDataRecv(QStringLiteral("NOCARD"));
 
     // A holder in the middle of the table.

@@ -2,9 +2,9 @@
 
 #include "app/BuildInfo.h"
 #include "app/MessageBoxPrompts.h"
-#include "reader/CardLogic.h"
-#include "reader/Prompts.h"
-#include "reader/ReaderLink.h"
+#include "card/CardLogic.h"
+#include "core/Prompts.h"
+#include "link/ReaderLink.h"
 #include "ui/HolderBinding.h"
 #include "ui/KeypadKeys.h"
 #include "ui/PortBar.h"
@@ -50,8 +50,8 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
     ui.setupUi(this);
     uQuery.setSQL(kInitialSalesQuery);
 
-    m_link = new reader::ReaderLink(this);
-    m_card = std::make_unique<reader::CardLogic>(
+    m_link = new link::ReaderLink(this);
+    m_card = std::make_unique<card::CardLogic>(
         uqSave, uCustomers, *m_prompts, [this](const QString& command) { m_link->WriteStr(command); },
         [](int ms) { QThread::msleep(ulong(ms)); });
     m_portBar = new ui::PortBar(ui.ComComboBox, ui.RzBitBtn1, ui.btnConnect, *m_link, *m_prompts, this);
@@ -86,7 +86,7 @@ void TfrmMain::guarded(Handler&& handler)
 
 void TfrmMain::wire()
 {
-    connect(m_link, &reader::ReaderLink::messageReceived, this, &TfrmMain::onDataRecv);
+    connect(m_link, &link::ReaderLink::messageReceived, this, &TfrmMain::onDataRecv);
     m_card->setDisplayChangedHook([this] { showDisplay(); });
 
     dsCustomers = new ui::HolderBinding(uCustomers, this);
@@ -130,7 +130,7 @@ void TfrmMain::FormCreate(const QString& databaseDir)
 
 void TfrmMain::showDisplay()
 {
-    const reader::DisplayState& d = m_card->display();
+    const card::DisplayState& d = m_card->display();
     ui.lblID->setText(d.lblID);
     ui.lblType->setText(d.lblType);
     ui.lblLoad->setText(d.lblLoad);

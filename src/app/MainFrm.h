@@ -13,10 +13,12 @@
 
 namespace kavlo {
 class Prompts;
-namespace reader {
+namespace card {
 class CardLogic;
+}
+namespace link {
 class ReaderLink;
-} // namespace reader
+}
 namespace ui {
 class HolderBinding;
 class PortBar;
@@ -44,8 +46,8 @@ public:
     ~TfrmMain() override;
 
     const ui::MainForm& form() const { return ui; }
-    reader::CardLogic& card() { return *m_card; }
-    reader::ReaderLink& link() { return *m_link; }
+    card::CardLogic& card() { return *m_card; }
+    link::ReaderLink& link() { return *m_link; }
     store::CustomerTable& customers() { return uCustomers; }
     bool keyPreview() const { return m_keyPreview; }
     const QString& databasePath() const { return UConn.database(); }
@@ -78,10 +80,10 @@ private:
     store::CustomerTable uCustomers{UConn};
     store::SqlQuery uQuery{UConn};
 
-    reader::ReaderLink* m_link = nullptr;
+    link::ReaderLink* m_link = nullptr;
     ui::PortBar* m_portBar = nullptr;
     ui::HolderBinding* dsCustomers = nullptr;
-    std::unique_ptr<reader::CardLogic> m_card;
+    std::unique_ptr<card::CardLogic> m_card;
     bool m_keyPreview = false;
 };
 

@@ -1,9 +1,9 @@
 #include "ui/PortBar.h"
 
-#include "reader/PortList.h"
-#include "reader/Prompts.h"
-#include "reader/ReaderLink.h"
-#include "reader/SerialLink.h"
+#include "link/PortList.h"
+#include "core/Prompts.h"
+#include "link/ReaderLink.h"
+#include "link/SerialLink.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -17,7 +17,7 @@ const QString DisconnectCaption = QStringLiteral("Disconnect");
 } // namespace
 
 PortBar::PortBar(QComboBox* ComComboBox, QPushButton* RzBitBtn1, QPushButton* btnConnect,
-                 reader::ReaderLink& link, Prompts& prompts, QObject* parent)
+                 link::ReaderLink& link, Prompts& prompts, QObject* parent)
     : QObject(parent)
     , ComComboBox(ComComboBox)
     , RzBitBtn1(RzBitBtn1)
@@ -36,14 +36,14 @@ PortBar::PortBar(QComboBox* ComComboBox, QPushButton* RzBitBtn1, QPushButton* bt
     // is no selection: refreshPorts() blocks these signals.
     connect(ComComboBox, &QComboBox::currentIndexChanged, this, &PortBar::portPicked);
     connect(ComComboBox, &QComboBox::activated, this, &PortBar::portPicked);
-    connect(&port(), &reader::SerialLink::afterOpen, this, &PortBar::ComPort1AfterOpen);
-    connect(&port(), &reader::SerialLink::afterClose, this, &PortBar::ComPort1AfterClose);
+    connect(&port(), &link::SerialLink::afterOpen, this, &PortBar::ComPort1AfterOpen);
+    connect(&port(), &link::SerialLink::afterClose, this, &PortBar::ComPort1AfterClose);
 
     btnConnect->setText(port().Connected() ? DisconnectCaption : ConnectCaption);
     refreshPorts();
 }
 
-reader::SerialLink& PortBar::port()
+link::SerialLink& PortBar::port()
 {
     return m_link.port();
 }
@@ -78,7 +78,7 @@ void PortBar::ComPort1AfterClose()
 
 void PortBar::refreshPorts()
 {
-    const QStringList names = reader::ListPorts();
+    const QStringList names = link::ListPorts();
     const QString current = port().Port();
     const QSignalBlocker rebuilding(ComComboBox);
     ComComboBox->clear();
@@ -87,7 +87,7 @@ void PortBar::refreshPorts()
     // port may be selected.
     int selected = -1;
     for (int i = 0; i < names.size() && selected < 0; ++i) {
-        if (reader::SamePortName(names.at(i), current))
+        if (link::SamePortName(names.at(i), current))
             selected = i;
     }
     ComComboBox->setCurrentIndex(selected);

@@ -9,7 +9,7 @@ namespace kavlo {
 class Prompts;
 }
 
-namespace kavlo::reader {
+namespace kavlo::link {
 class ReaderLink;
 class SerialLink;
 }
@@ -24,7 +24,7 @@ class PortBar : public QObject {
 
 public:
     PortBar(QComboBox* ComComboBox, QPushButton* RzBitBtn1, QPushButton* btnConnect,
-            reader::ReaderLink& link, Prompts& prompts, QObject* parent = nullptr);
+            link::ReaderLink& link, Prompts& prompts, QObject* parent = nullptr);
 
     // Refresh: fill the drop-down with the ports present and select the one
     // the link is set to, if listed. Never opens, closes or renames the link.
@@ -38,12 +38,12 @@ public:
 private:
     void refreshPorts();
     void portPicked(int index);
-    reader::SerialLink& port();
+    link::SerialLink& port();
 
     QComboBox* ComComboBox;
     QPushButton* RzBitBtn1;
     QPushButton* btnConnect;
-    reader::ReaderLink& m_link;
+    link::ReaderLink& m_link;
     Prompts& m_prompts;
 };
 

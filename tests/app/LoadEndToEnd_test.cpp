@@ -4,7 +4,7 @@
 
 #include "common/ScriptedPrompts.h"
 #include "common/TestDb.h"
-#include "reader/CardLogic.h"
+#include "card/CardLogic.h"
 
 #include <QComboBox>
 #include <QDateTime>

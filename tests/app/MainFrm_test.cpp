@@ -2,7 +2,7 @@
 
 #include "common/ScriptedPrompts.h"
 #include "common/TestDb.h"
-#include "reader/CardLogic.h"
+#include "card/CardLogic.h"
 
 #include <QAction>
 #include <QApplication>

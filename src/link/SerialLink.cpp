@@ -1,0 +1,148 @@
+#include "link/SerialLink.h"
+
+#include "link/PortList.h"
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+
+#include <limits>
+
+namespace kavlo::link {
+
+namespace {
+
+// How long a write may take before it is given up. The line has no
+// handshake, so only a driver that no longer moves bytes takes this long.
+int writeTimeoutMs(qsizetype bytes)
+{
+    return int(1000 + 100 * bytes);
+}
+
+QByteArray toWire(const QString& text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        bytes[i] = char(text.at(i).unicode() & 0xFF);
+    return bytes;
+}
+
+} // namespace
+
+SerialLink::SerialLink(QObject* parent)
+    : QObject(parent)
+    , m_serial(new QSerialPort(this))
+    , m_portName(DefaultPortName())
+{
+    connect(m_serial, &QSerialPort::readyRead, this, &SerialLink::onReadyRead);
+    connect(m_serial, &QSerialPort::errorOccurred, this, &SerialLink::onError);
+}
+
+SerialLink::~SerialLink()
+{
+    // Release the port without telling anyone: the listeners may already
+    // be half destroyed.
+    m_serial->disconnect(this);
+    if (m_serial->isOpen())
+        m_serial->close();
+}
+
+void SerialLink::setPort(const QString& name)
+{
+    if (name == m_portName)
+        return;
+    m_portName = name;
+    if (Connected()) {
+        Close();
+        Open();
+    }
+}
+
+void SerialLink::configure()
+{
+    m_serial->setPortName(m_portName);
+    m_serial->setBaudRate(QSerialPort::Baud9600);
+    m_serial->setDataBits(QSerialPort::Data8);
+    m_serial->setParity(QSerialPort::NoParity);
+    m_serial->setStopBits(QSerialPort::OneStop);
+    m_serial->setFlowControl(QSerialPort::NoFlowControl);
+}
+
+void SerialLink::Open()
+{
+    if (Connected())
+        return;
+    configure();
+    if (!m_serial->open(QIODevice::ReadWrite)) {
+        m_serial->clearError();
+        return;
+    }
+    // A pseudo-terminal has no modem lines and refuses these; a real
+    // adapter takes them. Either way the line is usable.
+    if (!m_serial->setDataTerminalReady(false))
+        m_serial->clearError();
+    if (!m_serial->setRequestToSend(false))
+        m_serial->clearError();
+    // Whatever the driver kept from before the open is not part of this
+    // session.
+    m_serial->clear(QSerialPort::AllDirections);
+    m_serial->clearError();
+    emit afterOpen();
+}
+
+void SerialLink::Close()
+{
+    if (!Connected())
+        return;
+    m_serial->close();
+    m_serial->clearError();
+    emit afterClose();
+}
+
+bool SerialLink::Connected() const
+{
+    return m_serial->isOpen();
+}
+
+void SerialLink::WriteStr(const QString& text)
+{
+    if (text.isEmpty() || !Connected())
+        return;
+    const QByteArray bytes = toWire(text);
+    if (m_serial->write(bytes) != bytes.size()) {
+        m_serial->clearError();
+        return;
+    }
+    const QDeadlineTimer deadline(writeTimeoutMs(bytes.size()));
+    // waitForBytesWritten hands one chunk to the driver per call.
+    while (Connected() && m_serial->bytesToWrite() > 0 && !deadline.hasExpired()) {
+        if (!m_serial->waitForBytesWritten(int(deadline.remainingTime())))
+            break;
+    }
+    if (Connected())
+        m_serial->clearError();
+}
+
+QString SerialLink::ReadStr(int count)
+{
+    if (count <= 0 || !Connected())
+        return QString();
+    return QString::fromLatin1(m_serial->read(count));
+}
+
+void SerialLink::onReadyRead()
+{
+    const qint64 waiting = m_serial->bytesAvailable();
+    if (waiting > 0)
+        emit rxChar(int(qMin<qint64>(waiting, std::numeric_limits<int>::max())));
+}
+
+void SerialLink::onError(QSerialPort::SerialPortError error)
+{
+    // When the device goes away Qt keeps the port open and reports the
+    // failed read again on every turn of the event loop. Close it as the
+    // operator would, so the port bar shows the link as closed.
+    if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
+        Close();
+}
+
+} // namespace kavlo::link

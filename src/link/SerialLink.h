@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+namespace kavlo::link {
+
+// The serial line to the card reader (the window's ComPort1): 9600 baud,
+// 8N1, no flow control, DTR and RTS held off, exclusive read-write access.
+// Bytes map 1:1 to characters 0-255 in both directions; nothing is added or
+// removed. Errors of the port are never reported to anyone: a failed open
+// leaves the link closed, a failed write is silent.
+class SerialLink : public QObject {
+    Q_OBJECT
+
+public:
+    explicit SerialLink(QObject* parent = nullptr);
+    ~SerialLink() override;
+
+    // The name of the port to open ("ttyUSB0", "COM4" or a device path).
+    // A different name while the link is open moves the link: Close, then
+    // Open on the new name, and both afterClose and afterOpen are emitted.
+    // While closed the name is only stored; the same name does nothing.
+    void setPort(const QString& name);
+    QString Port() const { return m_portName; }
+
+    // Opens the named port and emits afterOpen; nothing if already open.
+    // On failure the link stays closed and nothing is emitted.
+    void Open();
+    // Releases the port, drops what was not yet read, emits afterClose;
+    // nothing if already closed.
+    void Close();
+    bool Connected() const;
+
+    // Writes each character's low 8 bits and returns once the bytes have
+    // left, or the write timed out (1000 ms plus 100 ms per byte). Silent
+    // when closed or failing; an empty text writes nothing.
+    void WriteStr(const QString& text);
+    // Up to count bytes that have already arrived, as text; never waits.
+    QString ReadStr(int count);
+
+signals:
+    // Bytes are waiting; count is how many at the moment of the signal.
+    void rxChar(int count);
+    void afterOpen();
+    void afterClose();
+
+private:
+    void onReadyRead();
+    void onError(QSerialPort::SerialPortError error);
+    void configure();
+
+    QSerialPort* m_serial;
+    QString m_portName;
+};
+
+} // namespace kavlo::link

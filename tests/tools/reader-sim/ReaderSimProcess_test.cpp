@@ -1,0 +1,173 @@
+#include "link/ReaderLink.h"
+#include "link/SerialLink.h"
+
+#include "common/EventLoopWait.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace kavlo::sim {
+namespace {
+
+using link::ReaderLink;
+using link::SerialLink;
+using test::SpinFor;
+using test::SpinUntil;
+
+// The real kavlo-reader-sim process on one end, ReaderLink on the other.
+class ReaderSimProcess : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        link.port().Close();
+        if (sim.state() != QProcess::NotRunning) {
+            sim.closeWriteChannel();
+            if (!sim.waitForFinished(2000))
+                sim.kill();
+            sim.waitForFinished(1000);
+        }
+    }
+
+    // Starts the simulator and opens the path it prints first.
+    void start(const QStringList& args)
+    {
+        QObject::connect(&sim, &QProcess::readyReadStandardOutput, [this] {
+            while (sim.canReadLine())
+                output << QString::fromUtf8(sim.readLine()).chopped(1);
+        });
+        QObject::connect(&link, &ReaderLink::messageReceived, [this](const QString& message) {
+            messages << message;
+            arrivals << clock.elapsed();
+        });
+        sim.setProcessChannelMode(QProcess::SeparateChannels);
+        sim.start(QStringLiteral(KAVLO_BINARY_DIR "/tools/kavlo-reader-sim"), args);
+        ASSERT_TRUE(sim.waitForStarted(5000)) << qPrintable(sim.errorString());
+        ASSERT_TRUE(SpinUntil([this] { return !output.isEmpty(); }, 5000));
+        devicePath = output.first();
+        link.port().setPort(devicePath);
+        link.port().Open();
+        ASSERT_TRUE(link.port().Connected()) << qPrintable(devicePath);
+        clock.start();
+    }
+
+    void say(const QByteArray& line) { sim.write(line + '\n'); }
+
+    bool waitForMessages(int count, int ms = 3000)
+    {
+        return SpinUntil([&] { return messages.size() >= count; }, ms);
+    }
+
+    QProcess sim;
+    ReaderLink link;
+    QString devicePath;
+    QStringList output;
+    QStringList messages;
+    QList<qint64> arrivals;
+    QElapsedTimer clock;
+};
+
+TEST_F(ReaderSimProcess, LoadsAndResetsACardOverTheLine)
+{
+    QTemporaryDir dir;
+    const QString linkPath = dir.filePath("ttyReader");
+    start({"--link", linkPath});
+    EXPECT_TRUE(devicePath.startsWith("/dev/pts/")) << qPrintable(devicePath);
+    EXPECT_EQ(QFileInfo(linkPath).symLinkTarget(), devicePath);
+
+    say("place 04A1 2 75.5");
+    ASSERT_TRUE(waitForMessages(1));
+    link.WriteStr("addLoad=100");
+    ASSERT_TRUE(waitForMessages(2));
+    link.WriteStr("addLoad=-175.50"); // RESET: the balance text as received
+    ASSERT_TRUE(waitForMessages(3));
+    say("remove");
+    ASSERT_TRUE(waitForMessages(4));
+    EXPECT_EQ(messages, QStringList({"ID:04A1:2:75.50", "NL:04A1:2:175.50", "NL:04A1:2:0.00",
+                                     "NOCARD"}));
+
+    sim.closeWriteChannel(); // the end of its input ends the simulator
+    ASSERT_TRUE(sim.waitForFinished(3000));
+    EXPECT_EQ(sim.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(linkPath) || QFileInfo(linkPath).isSymLink());
+    EXPECT_EQ(output.mid(1), QStringList({"> ID:04A1:2:75.50", "< addLoad=100",
+                                          "> NL:04A1:2:175.50", "< addLoad=-175.50",
+                                          "> NL:04A1:2:0.00", "> NOCARD"}));
+}
+
+TEST_F(ReaderSimProcess, PacesItsOutputLikeA9600BaudLine)
+{
+    start({});
+    const QByteArray text(200, 'x');
+    const qint64 sent = clock.elapsed();
+    say("send " + text);
+    ASSERT_TRUE(SpinUntil([&] { return messages.join("").size() >= text.size(); }, 3000));
+    EXPECT_EQ(messages.join(""), QString::fromLatin1(text));
+    // 200 bytes take about 208 ms on the line, then 100 ms of silence.
+    EXPECT_GE(arrivals.last() - sent, 200 + ReaderLink::SilenceMs);
+}
+
+TEST_F(ReaderSimProcess, ChunkGapSplitsAMessage)
+{
+    start({"--chunk", "5", "--chunk-gap", "250"});
+    say("place 04A1 0 5");
+    const QString record = QStringLiteral("ID:04A1:0:5.00");
+    waitForMessages(3);
+    SpinFor(150);
+    // Normally "ID:04", "A1:0:", "5.00". A process held up for more than
+    // 150 ms on a very busy machine may read two pieces as one; the cuts
+    // must still fall only between pieces.
+    EXPECT_EQ(messages.join(""), record);
+    EXPECT_GE(messages.size(), 2) << qPrintable(messages.join('|'));
+    qsizetype cut = 0;
+    for (const QString& message : messages.mid(0, messages.size() - 1)) {
+        cut += message.size();
+        EXPECT_EQ(cut % 5, 0) << qPrintable(messages.join('|'));
+    }
+}
+
+TEST_F(ReaderSimProcess, NoiseLandsInFieldZero)
+{
+    start({"--noise", "6", "--seed", "3"});
+    say("place 04A1 1 20");
+    ASSERT_TRUE(waitForMessages(1));
+    const QString message = messages.first();
+    const QString record = QStringLiteral("ID:04A1:1:20.00");
+    EXPECT_EQ(message.size(), 6 + record.size());
+    EXPECT_TRUE(message.endsWith(record));
+    EXPECT_FALSE(message.left(6).contains(':'));
+}
+
+TEST_F(ReaderSimProcess, DroppedAnswerIsStillApplied)
+{
+    start({"--drop", "1"});
+    say("place 04A1 0 5");
+    ASSERT_TRUE(waitForMessages(1));
+    link.WriteStr("addLoad=1");
+    SpinFor(400);
+    EXPECT_EQ(messages.size(), 1);
+    link.WriteStr("addLoad=2");
+    ASSERT_TRUE(waitForMessages(2));
+    EXPECT_EQ(messages.last(), "NL:04A1:0:8.00");
+}
+
+TEST_F(ReaderSimProcess, DelayedAnswerComesLate)
+{
+    start({"--delay", "300"});
+    say("place 04A1 0 5");
+    ASSERT_TRUE(waitForMessages(1));
+    const qint64 sent = clock.elapsed();
+    link.WriteStr("addLoad=1");
+    ASSERT_TRUE(waitForMessages(2));
+    EXPECT_EQ(messages.last(), "NL:04A1:0:6.00");
+    // The device's own 100 ms of silence, the delay, the line and our 100 ms.
+    EXPECT_GE(arrivals.last() - sent, 100 + 300 + ReaderLink::SilenceMs);
+}
+
+} // namespace
+} // namespace kavlo::sim
