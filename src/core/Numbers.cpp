@@ -95,6 +95,26 @@ double StrToFloat(const QString& text)
     throw ConvertError(text);
 }
 
+QString FormatFloat(const QString& format, double value)
+{
+    const bool leadingZero = format == QStringLiteral("#,##0.00");
+    if (!leadingZero && format != QStringLiteral("#,##.00"))
+        throw std::invalid_argument("unsupported display pattern: " + format.toStdString());
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    if (value == 0)
+        value = 0; // no "-0.00"
+    QString text = locale.toString(value, 'f', 2);
+    if (!leadingZero) {
+        const QString zero = QStringLiteral("0") + locale.decimalPoint();
+        if (text.startsWith(zero))
+            text.remove(0, 1);
+        else if (text.startsWith(u'-' + zero))
+            text.remove(1, 1);
+    }
+    return text;
+}
+
 QString PesoDisplay(double value)
 {
     QLocale locale;

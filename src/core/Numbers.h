@@ -22,6 +22,12 @@ std::optional<double> TextToFloat(const QString& text);
 // As TextToFloat, but throws ConvertError on text that is not such a number.
 double StrToFloat(const QString& text);
 
+// A number written with a display pattern, under the current locale's
+// separators: "#,##0.00" (groups of three, two decimals, at least one digit
+// before the decimal mark) or "#,##.00" (the same, but 0.5 gives ".50" and 0
+// gives ".00"). Any other pattern throws std::invalid_argument.
+QString FormatFloat(const QString& format, double value);
+
 // The peso display: "₱" followed by the number formatted as "#,##0.00" with
 // the current locale's separators. Text that does not convert shows as 0.
 QString PesoDisplay(const QString& text);
