@@ -1,12 +1,13 @@
 // A card record of a known holder in a shop's file that has grown large:
 // 100,000 card holders and 1,000,000 sales, with and without the indexes
-// of db/schema.sql.
+// of db/schema.sql; side by side with a bare SQLite lookup of the same row
+// (prepare, bind, step, finalize), the least any lookup can cost.
 #include "common/TestDb.h"
 #include "card/CardLogic.h"
+#include "card/Counter.h"
 #include "core/Prompts.h"
-#include "store/Connection.h"
-#include "store/CustomerTable.h"
-#include "store/SqlCommand.h"
+
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 
@@ -50,20 +51,39 @@ test::TestDb& bigFile(test::TestDb::Kind kind)
     return *file;
 }
 
+// A holder in the middle of the table.
+QString middleRfid()
+{
+    return QStringLiteral("%1").arg(kHolders / 2 * 7919, 8, 16, QChar(u'0')).toUpper();
+}
+
+void bareLookup(benchmark::State& state, test::TestDb::Kind kind)
+{
+    test::TestDb& db = bigFile(kind);
+    sqlite3* conn = nullptr;
+    sqlite3_open_v2(db.path().toUtf8().constData(), &conn, SQLITE_OPEN_READWRITE, nullptr);
+    const QByteArray rfid = middleRfid().toUtf8();
+    for (auto _ : state) {
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(conn, "SELECT * FROM customers WHERE sRFID = ?1 ORDER BY id", -1, &stmt, nullptr);
+        sqlite3_bind_text(stmt, 1, rfid.constData(), int(rfid.size()), SQLITE_STATIC);
+        if (sqlite3_step(stmt) != SQLITE_ROW)
+            state.SkipWithError("holder not found");
+        benchmark::DoNotOptimize(sqlite3_column_int64(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(conn);
+}
+
 void cardRecordOfAKnownHolder(benchmark::State& state, test::TestDb::Kind kind)
 {
     test::TestDb& db = bigFile(kind);
-    store::Connection conn;
-    conn.setDatabase(db.path());
-    conn.Connect();
-    store::SqlCommand uqSave(conn);
-    store::CustomerTable uCustomers(conn);
     SilentPrompts prompts;
-    card::CardLogic logic(uqSave, uCustomers, prompts, [](const QString&) {}, [](int) {});
-    logic.onDataRecv(QStringLiteral("NOCARD"));
+    card::Counter counter(prompts, {[] { return true; }, [](const QString&) {}, [](int) {}});
+    counter.open(db.path());
+    card::CardLogic& logic = counter.card();
 
-    // A holder in the middle of the table.
-    const QString record = QStringLiteral("ID:%1:0:150.00").arg(kHolders / 2 * 7919, 8, 16, QChar(u'0')).toUpper();
+    const QString record = QStringLiteral("ID:%1:0:150.00").arg(middleRfid());
     for (auto _ : state) {
         logic.onDataRecv(record);
         if (!logic.display().pnlKeypad)
@@ -71,6 +91,14 @@ void cardRecordOfAKnownHolder(benchmark::State& state, test::TestDb::Kind kind)
     }
 }
 
+void BM_BareLookup_Indexed(benchmark::State& state)
+{
+    bareLookup(state, test::TestDb::Kind::Schema);
+}
+void BM_BareLookup_NoIndex(benchmark::State& state)
+{
+    bareLookup(state, test::TestDb::Kind::Bare);
+}
 void BM_OnDataRecv_KnownHolder_Indexed(benchmark::State& state)
 {
     cardRecordOfAKnownHolder(state, test::TestDb::Kind::Schema);
@@ -80,6 +108,8 @@ void BM_OnDataRecv_KnownHolder_NoIndex(benchmark::State& state)
     cardRecordOfAKnownHolder(state, test::TestDb::Kind::Bare);
 }
 
+BENCHMARK(BM_BareLookup_Indexed)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_BareLookup_NoIndex)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OnDataRecv_KnownHolder_Indexed)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_OnDataRecv_KnownHolder_NoIndex)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 

@@ -3,6 +3,7 @@
 #include "app/BuildInfo.h"
 #include "app/MessageBoxPrompts.h"
 #include "card/CardLogic.h"
+#include "card/Counter.h"
 #include "core/Prompts.h"
 #include "link/ReaderLink.h"
 #include "ui/HolderBinding.h"
@@ -28,14 +29,6 @@
 
 namespace kavlo::app {
 
-namespace {
-
-// The report lists every sale that has a holder until a date range is chosen.
-const QString kInitialSalesQuery = QStringLiteral(
-    "SELECT s.id, s.rfid_no, s.fAmount, s.dDate, c.sName  FROM sales s INNER JOIN customers c ON s.rfid_no = c.sRFID");
-
-} // namespace
-
 TfrmMain::TfrmMain() : TfrmMain(Options{}) {}
 
 TfrmMain::TfrmMain(const Options& options, QWidget* parent)
@@ -48,28 +41,29 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
         m_prompts = m_ownPrompts.get();
     }
     ui.setupUi(this);
-    uQuery.setSQL(kInitialSalesQuery);
 
     m_link = new link::ReaderLink(this);
-    m_card = std::make_unique<card::CardLogic>(
-        uqSave, uCustomers, *m_prompts, [this](const QString& command) { m_link->WriteStr(command); },
-        [](int ms) { QThread::msleep(ulong(ms)); });
+    m_counter = new card::Counter(*m_prompts,
+                                  {[this] { return m_link->Connected(); },
+                                   [this](const QString& command) { m_link->WriteStr(command); },
+                                   [](int ms) { QThread::msleep(ulong(ms)); }},
+                                  this);
     m_portBar = new ui::PortBar(ui.ComComboBox, ui.RzBitBtn1, ui.btnConnect, *m_link, *m_prompts, this);
     wire();
 
     FormCreate(options.databaseDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.databaseDir);
 }
 
-TfrmMain::~TfrmMain()
+TfrmMain::~TfrmMain() = default;
+
+card::CardLogic& TfrmMain::card()
 {
-    // The store objects and the card logic go before the child widgets do:
-    // nothing may reach them from a widget's last events (the focused box
-    // gets a focus-out while it is deleted) or from the link.
-    delete dsCustomers;
-    dsCustomers = nullptr;
-    m_link->disconnect(this);
-    uCustomers.setPendingTextHook(nullptr);
-    m_card->setDisplayChangedHook(nullptr);
+    return m_counter->card();
+}
+
+store::CustomerTable& TfrmMain::customers()
+{
+    return m_counter->holders().cursor();
 }
 
 // The card logic tells the window to show its state whenever it may have
@@ -87,21 +81,20 @@ void TfrmMain::guarded(Handler&& handler)
 void TfrmMain::wire()
 {
     connect(m_link, &link::ReaderLink::messageReceived, this, &TfrmMain::onDataRecv);
-    m_card->setDisplayChangedHook([this] { showDisplay(); });
+    card().setDisplayChangedHook([this] { showDisplay(); });
 
-    dsCustomers = new ui::HolderBinding(uCustomers, this);
+    dsCustomers = new ui::HolderBinding(customers(), this);
     dsCustomers->bind(ui.edtName, QStringLiteral("sName"));
     dsCustomers->bind(ui.edtPhone, QStringLiteral("sPhone"));
     dsCustomers->bind(ui.edtAddress, QStringLiteral("sAddress"));
     dsCustomers->setErrorHandler([this](const QString& message) { m_prompts->error(ErrorBoxText(message)); });
-    uCustomers.setPendingTextHook([this] { dsCustomers->handOver(); });
 
     for (QPushButton* digit : ui.digitButtons)
         connect(digit, &QPushButton::clicked, this, [this, digit] { btnNumberClick(digit); });
-    connect(ui.RzButton10, &QPushButton::clicked, this, [this] { guarded([&] { m_card->RzButton10Click(); }); });
-    connect(ui.btnCA, &QPushButton::clicked, this, [this] { guarded([&] { m_card->btnCAClick(); }); });
-    connect(ui.btnSave, &QPushButton::clicked, this, [this] { guarded([&] { m_card->btnSaveClick(); }); });
-    connect(ui.btnReset, &QPushButton::clicked, this, [this] { guarded([&] { m_card->btnResetClick(); }); });
+    connect(ui.RzButton10, &QPushButton::clicked, this, [this] { guarded([&] { card().RzButton10Click(); }); });
+    connect(ui.btnCA, &QPushButton::clicked, this, [this] { guarded([&] { card().btnCAClick(); }); });
+    connect(ui.btnSave, &QPushButton::clicked, this, [this] { guarded([&] { card().btnSaveClick(); }); });
+    connect(ui.btnReset, &QPushButton::clicked, this, [this] { guarded([&] { card().btnResetClick(); }); });
     // The amount box is only written by the program (edtInputEnter).
     ui.edtInput->installEventFilter(this);
 
@@ -112,10 +105,9 @@ void TfrmMain::wire()
 void TfrmMain::FormCreate(const QString& databaseDir)
 {
     ui.hidePageTabs();
+    m_databasePath = QDir(databaseDir).filePath(QStringLiteral("loader.db"));
     try {
-        UConn.setDatabase(QDir(databaseDir).filePath(QStringLiteral("loader.db")));
-        UConn.Connect();
-        m_card->onDataRecv(QStringLiteral("NOCARD"));
+        m_counter->open(m_databasePath);
     } catch (const std::exception& e) {
         m_prompts->error(ErrorBoxText(QString::fromUtf8(e.what())));
         return;
@@ -130,28 +122,32 @@ void TfrmMain::FormCreate(const QString& databaseDir)
 
 void TfrmMain::showDisplay()
 {
-    const card::DisplayState& d = m_card->display();
+    const card::DisplayState& d = card().display();
     ui.lblID->setText(d.lblID);
     ui.lblType->setText(d.lblType);
     ui.lblLoad->setText(d.lblLoad);
     ui.edtInput->setText(d.edtInput);
     ui.pnlKeypad->setEnabled(d.pnlKeypad);
     ui.btnSave->setEnabled(d.btnSave);
+    ui.btnReset->setEnabled(d.btnReset);
     // The holder boxes follow the cursor at the same moments, not at every
     // step of a lookup, so a lookup reads the table once.
     if (dsCustomers)
-        dsCustomers->refresh();
+        dsCustomers->refresh(d.lblID);
 }
 
 void TfrmMain::onDataRecv(const QString& Data)
 {
-    guarded([&] { m_card->onDataRecv(Data); });
+    // What the operator typed goes into the holder it was typed for before
+    // the message may move the cursor.
+    dsCustomers->handOver();
+    guarded([&] { card().onDataRecv(Data); });
 }
 
 void TfrmMain::btnNumberClick(QObject* Sender)
 {
     const int tag = Sender->property("Tag").toInt();
-    guarded([&] { m_card->btnNumberClick(tag); });
+    guarded([&] { card().btnNumberClick(tag); });
 }
 
 void TfrmMain::actCardInfoExecute() { ui.PageControl->setCurrentWidget(ui.tsCardInfo); }
@@ -200,8 +196,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
     // Whatever the operator typed into the holder's boxes is saved, as when
-    // the card is taken away.
-    guarded([&] { m_card->saveHolder(); });
+    // the card is taken away; loads the reader never confirmed and sales not
+    // yet recorded are told, never dropped silently.
+    dsCustomers->handOver();
+    m_counter->close();
     QMainWindow::closeEvent(event);
 }
 

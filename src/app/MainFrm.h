@@ -1,9 +1,5 @@
 #pragma once
 
-#include "store/Connection.h"
-#include "store/CustomerTable.h"
-#include "store/SqlCommand.h"
-#include "store/SqlQuery.h"
 #include "ui/MainForm.h"
 
 #include <QMainWindow>
@@ -15,9 +11,13 @@ namespace kavlo {
 class Prompts;
 namespace card {
 class CardLogic;
-}
+class Counter;
+} // namespace card
 namespace link {
 class ReaderLink;
+}
+namespace store {
+class CustomerTable;
 }
 namespace ui {
 class HolderBinding;
@@ -27,9 +27,9 @@ class PortBar;
 
 namespace kavlo::app {
 
-// The program's one window. It builds the controls, wires them to the card
-// logic, the reader link and the store, and shows the display state; the
-// rules themselves live in those plain classes.
+// The program's one window. It builds the controls, wires them to the
+// counter (the card logic and its database) and the reader link, and shows
+// the display state; the rules themselves live in those plain classes.
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 
@@ -46,11 +46,13 @@ public:
     ~TfrmMain() override;
 
     const ui::MainForm& form() const { return ui; }
-    card::CardLogic& card() { return *m_card; }
+    card::CardLogic& card();
     link::ReaderLink& link() { return *m_link; }
-    store::CustomerTable& customers() { return uCustomers; }
+    card::Counter& counter() { return *m_counter; }
+    ui::HolderBinding& holderBoxes() { return *dsCustomers; }
+    store::CustomerTable& customers();
     bool keyPreview() const { return m_keyPreview; }
-    const QString& databasePath() const { return UConn.database(); }
+    QString databasePath() const { return m_databasePath; }
 
     // Hands a whole reader message to the card logic; an error shows in the
     // error box and the program goes on.
@@ -75,15 +77,13 @@ private:
     std::unique_ptr<Prompts> m_ownPrompts;
     Prompts* m_prompts;
 
-    store::Connection UConn;
-    store::SqlCommand uqSave{UConn};
-    store::CustomerTable uCustomers{UConn};
-    store::SqlQuery uQuery{UConn};
-
     link::ReaderLink* m_link = nullptr;
     ui::PortBar* m_portBar = nullptr;
     ui::HolderBinding* dsCustomers = nullptr;
-    std::unique_ptr<card::CardLogic> m_card;
+    // Children of the window, made after its widgets: they outlive the
+    // widgets' last events when the window goes.
+    card::Counter* m_counter = nullptr;
+    QString m_databasePath;
     bool m_keyPreview = false;
 };
 

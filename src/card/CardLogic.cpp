@@ -1,13 +1,16 @@
 #include "card/CardLogic.h"
 
-#include "card/GetDelimitedText.h"
 #include "card/CardTypes.h"
+#include "card/GetDelimitedText.h"
 #include "core/Numbers.h"
 #include "core/Prompts.h"
-#include "store/CustomerTable.h"
-#include "store/SqlCommand.h"
+#include "store/Holders.h"
+#include "store/Sales.h"
+
+#include <QDateTime>
 
 #include <exception>
+#include <memory>
 
 namespace kavlo::card {
 
@@ -15,8 +18,6 @@ namespace {
 
 const QString kNoCard = QStringLiteral("NOCARD");
 const QString kLoadConfirmed = QStringLiteral("NL:");
-const QString kSaleInsert = QStringLiteral(
-    "INSERT INTO sales(rfid_no, fAmount, dDate) VALUES(:rfidno, :amount, datetime(\"now\",\"localtime\"));");
 
 // Tells the window to show the state when a handler ends, also by an error.
 class ChangedOnExit {
@@ -32,20 +33,30 @@ private:
     const std::function<void()>& m_hook;
 };
 
-QString filterFor(QString rfid)
+QString errorText(const std::exception& e)
 {
-    return QStringLiteral("sRFID = '") + rfid.replace(u'\'', QStringLiteral("''")) + u'\'';
+    return QString::fromUtf8(e.what());
+}
+
+QString nowText()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString describe(const CardCommand& command)
+{
+    return command.isLoad()
+        ? QStringLiteral("the load of %1 on card %2").arg(PesoDisplay(command.value), command.rfid)
+        : QStringLiteral("the reset of card %1").arg(command.rfid);
 }
 
 } // namespace
 
-CardLogic::CardLogic(store::SqlCommand& save, store::CustomerTable& customers, Prompts& prompts,
-                     WriteStr writeStr, Pause pause)
-    : uqSave(save)
-    , uCustomers(customers)
+CardLogic::CardLogic(store::Sales& sales, store::Holders& holders, Prompts& prompts, ReaderPort reader)
+    : m_sales(sales)
+    , m_holders(holders)
     , m_prompts(prompts)
-    , m_writeStr(std::move(writeStr))
-    , m_pause(std::move(pause))
+    , m_reader(std::move(reader))
 {
 }
 
@@ -61,6 +72,7 @@ void CardLogic::onDataRecv(const QString& Data)
     if (m_busy)
         return; // handled by the call that is running, once it is done
 
+    retryUnrecorded();
     m_busy = true;
     ChangedOnExit show(m_changed);
     std::exception_ptr ownError;
@@ -75,7 +87,7 @@ void CardLogic::onDataRecv(const QString& Data)
                 ownError = std::current_exception();
             } else {
                 changed();
-                m_prompts.error(ErrorBoxText(QString::fromUtf8(e.what())));
+                m_prompts.error(ErrorBoxText(errorText(e)));
             }
         }
         own = false;
@@ -103,14 +115,17 @@ void CardLogic::noCard()
     m_display.lblLoad = QStringLiteral("-");
     clearAmount();
     m_display.pnlKeypad = false;
-    saveHolder();
-    uCustomers.Close();
+    // A command still waiting for its answer will not get it now.
+    const std::optional<Settlement> givenUp = m_pending.giveUp();
+    m_display.btnReset = true;
+    m_holders.close();
+    if (givenUp)
+        settle(*givenUp);
 }
 
 void CardLogic::saveHolder()
 {
-    if (uCustomers.State() == store::DataSetState::Edit)
-        uCustomers.Post();
+    m_holders.saveEdits();
 }
 
 void CardLogic::cardRecord(const QString& data)
@@ -121,61 +136,129 @@ void CardLogic::cardRecord(const QString& data)
 
     m_rfid = GetDelimitedText(data, 1, u':');
     m_display.lblID = m_rfid;
+    const QString balance = GetDelimitedText(data, 3, u':');
 
-    if (m_loadPending && data.contains(kLoadConfirmed))
-        recordSale();
+    for (const Settlement& settlement : m_pending.cardRecord(m_rfid, data.contains(kLoadConfirmed), balance))
+        settle(settlement);
+    m_display.btnReset = !m_pending.awaitingAnswer();
 
     clearAmount();
 
     if (auto name = CardTypeName(StrToIntDef(typeField, 0)))
         m_display.lblType = *name;
-    m_currLoad = GetDelimitedText(data, 3, u':');
+    m_currLoad = balance;
     m_display.lblLoad = PesoDisplay(m_currLoad);
 
     findHolder();
     hasChange();
 }
 
-void CardLogic::recordSale()
+void CardLogic::settle(const Settlement& settlement)
 {
-    uqSave.setActive(false);
-    uqSave.setSQL(kSaleInsert);
-    uqSave.ParamByName(QStringLiteral("rfidno")).setAsString(m_rfid);
-    uqSave.ParamByName(QStringLiteral("amount")).setAsFloat(StrToFloat(m_sentLoad));
-    uqSave.ExecSQL();
-    // Recorded: a second confirmation of the same load records nothing.
-    m_loadPending = false;
+    const CardCommand& command = settlement.command;
+    using Outcome = Settlement::Outcome;
+    switch (settlement.outcome) {
+    case Outcome::Confirmed:
+        if (command.isLoad())
+            recordSale(command, QStringLiteral("Load Successful."));
+        return;
+    case Outcome::Unconfirmed:
+        changed();
+        m_prompts.error(QStringLiteral("The reader did not confirm %1. Place the card on the reader again "
+                                       "before %2 it again.")
+                            .arg(describe(command), command.isLoad() ? QStringLiteral("loading") : QStringLiteral("resetting")));
+        return;
+    case Outcome::Applied:
+        if (command.isLoad())
+            recordSale(command, QStringLiteral("The reader did apply %1: its sale is now recorded.")
+                                    .arg(describe(command)));
+        return;
+    case Outcome::NotApplied:
+        if (command.isLoad()) {
+            changed();
+            m_prompts.notice(QStringLiteral("The reader did not apply %1: nothing was recorded, and the "
+                                            "card can be loaded again.")
+                                 .arg(describe(command)));
+        }
+        return;
+    case Outcome::Mismatch:
+        changed();
+        m_prompts.error(QStringLiteral("Card %1 shows a balance of %2, but %3 was expected after %4 (%5 "
+                                       "before it). Nothing was recorded; check the card before loading "
+                                       "it again.")
+                            .arg(command.rfid, PesoDisplay(settlement.balanceShown),
+                                 PesoDisplay(command.before + command.value), describe(command),
+                                 PesoDisplay(command.before)));
+        return;
+    }
+}
+
+void CardLogic::recordSale(const CardCommand& load, const QString& success)
+{
+    // The reader applied the load: its sale is kept whatever happens to
+    // the row, and written later when it cannot be written now.
+    const UnrecordedSale sale{load.rfid, load.value, nowText()};
+    try {
+        m_sales.record(sale.rfid, sale.amount);
+    } catch (const std::exception& e) {
+        m_unrecorded.push_back(sale);
+        changed();
+        m_prompts.error(QStringLiteral("Card %1 was loaded with %2 but the sale is not recorded yet: %3. "
+                                       "Kavlo keeps trying.")
+                            .arg(load.rfid, PesoDisplay(load.value), errorText(e)));
+        return;
+    }
     changed();
-    m_prompts.notice(QStringLiteral("Load Successful."));
+    m_prompts.notice(success);
+}
+
+void CardLogic::retryUnrecorded()
+{
+    // Not while a message is being handled or an earlier retry's notice is
+    // open: the next event or the next tick tries again.
+    if (m_unrecorded.empty() || m_busy || m_retrying)
+        return;
+    m_retrying = true;
+    const std::unique_ptr<bool, void (*)(bool*)> done(&m_retrying, [](bool* flag) { *flag = false; });
+    QStringList written;
+    while (!m_unrecorded.empty()) {
+        const UnrecordedSale& sale = m_unrecorded.front();
+        try {
+            m_sales.recordAt(sale.rfid, sale.amount, sale.localDateTime);
+        } catch (const std::exception&) {
+            break; // still not possible: the operator was told already
+        }
+        written << QStringLiteral("card %1, %2").arg(sale.rfid, PesoDisplay(sale.amount));
+        m_unrecorded.erase(m_unrecorded.begin());
+    }
+    if (written.isEmpty())
+        return;
+    changed();
+    m_prompts.notice(QStringLiteral("The sales kept aside are now recorded: %1.").arg(written.join(u"; ")));
+}
+
+std::vector<UnrecordedSale> CardLogic::takeUnrecorded()
+{
+    return std::exchange(m_unrecorded, {});
 }
 
 void CardLogic::findHolder()
 {
-    const QString filter = filterFor(m_rfid);
-    uCustomers.Open();
-    uCustomers.setFiltered(true);
-    uCustomers.setFilter(filter);
-    uCustomers.ExecSQL();
-    if (uCustomers.RecordCount() != 0) {
-        uCustomers.Edit();
+    if (m_holders.show(m_rfid, m_display.lblType))
         m_display.pnlKeypad = true;
-        return;
-    }
-    uCustomers.Append();
-    uCustomers.FindField(QStringLiteral("sRFID")).setAsString(m_rfid);
-    uCustomers.FindField(QStringLiteral("sName")).setAsString(m_display.lblType);
-    uCustomers.FindField(QStringLiteral("sAddress")).setAsString(QStringLiteral("-"));
-    uCustomers.FindField(QStringLiteral("sPhone")).setAsString(QStringLiteral("-"));
-    uCustomers.Post();
-    uCustomers.setFiltered(true);
-    uCustomers.setFilter(filter);
-    uCustomers.ExecSQL();
+}
+
+void CardLogic::databaseUnavailable()
+{
+    m_display.pnlKeypad = false;
+    m_display.btnSave = false;
+    changed();
 }
 
 void CardLogic::hasChange()
 {
-    m_display.btnSave = !m_loadPending && !m_load.isEmpty() && m_display.lblLoad != QStringLiteral("-")
-        && !m_display.lblID.isEmpty();
+    m_display.btnSave = !m_pending.awaitingAnswer() && !m_load.isEmpty()
+        && m_display.lblLoad != QStringLiteral("-") && !m_display.lblID.isEmpty();
 }
 
 void CardLogic::btnNumberClick(int tag)
@@ -203,14 +286,54 @@ void CardLogic::btnCAClick()
 void CardLogic::clearAmount()
 {
     m_load.clear();
-    m_loadPending = false;
     m_display.edtInput = m_load.display();
     m_display.btnSave = false;
+}
+
+bool CardLogic::refusedForCard(const QString& doing)
+{
+    // One command at a time: the reader's answer settles it first.
+    if (m_pending.awaitingAnswer())
+        return true;
+    const CardCommand* open = m_pending.unconfirmedFor(m_rfid);
+    if (!open)
+        return false;
+    changed();
+    m_prompts.error(QStringLiteral("The reader did not confirm %1. Place the card on the reader again before "
+                                   "%2 it again.")
+                        .arg(describe(*open), doing));
+    return true;
+}
+
+void CardLogic::send(CardCommand command, const QString& text)
+{
+    if (!m_reader.connected()) {
+        changed();
+        m_prompts.error(QStringLiteral("The card reader is not connected."));
+        return;
+    }
+    // A command whose sale could not be recorded is not sent.
+    try {
+        m_sales.checkCanRecord();
+    } catch (const std::exception& e) {
+        changed();
+        m_prompts.error(QStringLiteral("The sale could not be recorded (%1), so the card was not %2.")
+                            .arg(errorText(e), command.isLoad() ? QStringLiteral("loaded") : QStringLiteral("reset")));
+        return;
+    }
+    m_pending.send(command);
+    m_display.btnSave = false;
+    m_display.btnReset = false;
+    changed();
+    m_reader.write(text);
 }
 
 void CardLogic::btnSaveClick()
 {
     ChangedOnExit show(m_changed);
+    retryUnrecorded();
+    if (m_display.lblID.isEmpty() || m_display.lblLoad == QStringLiteral("-") || refusedForCard(QStringLiteral("loading")))
+        return;
     const double amount = StrToFloat(m_load.text());
     const double balance = StrToFloat(m_currLoad);
     if (amount < 0 && -amount > balance) {
@@ -220,26 +343,43 @@ void CardLogic::btnSaveClick()
                          + m_currLoad + u'.');
         return;
     }
-    // From here until the reader's answer LOAD stays disabled, so the card
-    // cannot be loaded twice for one recorded sale.
-    m_sentLoad = m_load.text();
-    m_loadPending = true;
-    m_display.btnSave = false;
-    changed();
-    m_writeStr(QStringLiteral("addLoad=") + m_sentLoad);
-    m_pause(kLoadPauseMs);
+    send({CardCommand::Kind::Load, m_rfid, m_currLoad, balance, m_load.text(), amount},
+         QStringLiteral("addLoad=") + m_load.text());
+    if (m_pending.awaitingAnswer())
+        m_reader.pause(kLoadPauseMs);
 }
 
 void CardLogic::btnResetClick()
 {
     ChangedOnExit show(m_changed);
+    retryUnrecorded();
+    if (refusedForCard(QStringLiteral("resetting")))
+        return;
     changed();
     if (!m_prompts.confirm(QStringLiteral("Are you sure you want to reset the ballance?")))
         return;
-    // The record that answers a reset records no sale.
-    m_load.clear();
-    m_loadPending = false;
-    m_writeStr(QStringLiteral("addLoad=-") + m_currLoad);
+    // Asked again after the question: a record handled meanwhile may have
+    // sent or settled something.
+    if (refusedForCard(QStringLiteral("resetting")))
+        return;
+    const double balance = ReaderBalance(m_currLoad).value_or(0);
+    send({CardCommand::Kind::Reset, m_rfid, m_currLoad, balance, u'-' + m_currLoad, -balance},
+         QStringLiteral("addLoad=-") + m_currLoad);
+    // The typed amount goes, as with every reset sent; the display keeps it
+    // until the reader's answer.
+    if (m_pending.awaitingAnswer())
+        m_load.clear();
+}
+
+void CardLogic::confirmTimedOut()
+{
+    ChangedOnExit show(m_changed);
+    const std::optional<Settlement> givenUp = m_pending.giveUp();
+    if (!givenUp)
+        return;
+    m_display.btnReset = true;
+    hasChange();
+    settle(*givenUp);
 }
 
 } // namespace kavlo::card

@@ -5,7 +5,7 @@
 namespace kavlo::card {
 
 // What the card logic and the keypad show, named after the window elements
-// that show it. The initial values are the window's design texts, seen only
+// that show it. The initial values are the window's layout texts, seen only
 // when start-up stops before the no-card state is set.
 struct DisplayState {
     QString lblID = QStringLiteral("lblID");       // card ID
@@ -14,6 +14,7 @@ struct DisplayState {
     QString edtInput = QStringLiteral("0000");     // the amount being typed
     bool pnlKeypad = true;                         // the whole keypad usable
     bool btnSave = false;                          // LOAD usable
+    bool btnReset = true;                          // RESET usable: no command awaits its answer
 
     bool operator==(const DisplayState&) const = default;
 };

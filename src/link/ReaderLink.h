@@ -1,7 +1,8 @@
 #pragma once
 
-#include "link/ReceiveBuffer.h"
+#include "link/MessageFramer.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -11,39 +12,45 @@ namespace kavlo::link {
 
 class SerialLink;
 
-// Turns the bytes from the reader into messages. The link knows no
-// terminator and no length: a message is whatever arrives between two
-// silences of at least 100 ms. Every arrival restarts tmrBufferTimeout;
-// when it runs out, the whole buffer is handed over once, and emptied
-// before anyone sees it, so a listener that runs a nested event loop
-// cannot be handed the same characters twice.
+// Turns the bytes from the reader into messages (MessageFramer). Every
+// arrival restarts tmrBufferTimeout; when it runs out, the whole buffer is
+// handed over once, and emptied before anyone sees it, so a listener that
+// runs a nested event loop cannot be handed the same characters twice.
+// When the device fails, a part-message is dropped, never handed over.
 class ReaderLink : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int SilenceMs = 100;
+    static constexpr int SilenceMs = int(MessageFramer::kSilenceMs);
 
     explicit ReaderLink(QObject* parent = nullptr);
 
     SerialLink& port() { return *ComPort1; }
-    const ReceiveBuffer& buffer() const { return FString; }
+    const ReceiveBuffer& buffer() const { return FString.buffer(); }
     QTimer& bufferTimer() { return *tmrBufferTimeout; }
+    bool Connected() const;
 
     // Sends a command text to the reader; returns once it is written.
     void WriteStr(const QString& text);
 
     // Bytes are waiting: read them, append, and count 100 ms from now.
     void ComPort1RxChar(int count);
-    // 100 ms of silence: hand the buffer over as one message.
+    // The silence may be over: hand the buffer over as one message.
     void tmrBufferTimeoutTimer();
 
 signals:
     void messageReceived(const QString& message);
+    // The device failed while open (not the operator's Disconnect); the
+    // link is closed and what was half received is gone.
+    void readerLost(const QString& reason);
 
 private:
+    void portFailed(const QString& reason);
+
     SerialLink* ComPort1;
-    ReceiveBuffer FString;
+    MessageFramer FString;
     QTimer* tmrBufferTimeout;
+    QElapsedTimer m_clock;
 };
 
 } // namespace kavlo::link

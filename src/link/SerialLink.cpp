@@ -73,7 +73,10 @@ void SerialLink::Open()
         return;
     configure();
     if (!m_serial->open(QIODevice::ReadWrite)) {
+        const bool denied = m_serial->error() == QSerialPort::PermissionError;
+        const QString reason = m_serial->errorString();
         m_serial->clearError();
+        emit openFailed(reason, denied);
         return;
     }
     // A pseudo-terminal has no modem lines and refuses these; a real
@@ -139,10 +142,15 @@ void SerialLink::onReadyRead()
 void SerialLink::onError(QSerialPort::SerialPortError error)
 {
     // When the device goes away Qt keeps the port open and reports the
-    // failed read again on every turn of the event loop. Close it as the
-    // operator would, so the port bar shows the link as closed.
-    if (error == QSerialPort::ReadError || error == QSerialPort::ResourceError)
-        Close();
+    // failed read again on every turn of the event loop. Close it, so the
+    // port bar shows the link as closed, and say why once.
+    if ((error != QSerialPort::ReadError && error != QSerialPort::ResourceError) || !Connected())
+        return;
+    const QString reason = error == QSerialPort::ResourceError
+        ? QStringLiteral("the device was removed or stopped working")
+        : QStringLiteral("the device could not be read: %1").arg(m_serial->errorString());
+    Close();
+    emit failed(reason);
 }
 
 } // namespace kavlo::link

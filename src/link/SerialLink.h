@@ -9,8 +9,9 @@ namespace kavlo::link {
 // The serial line to the card reader (the window's ComPort1): 9600 baud,
 // 8N1, no flow control, DTR and RTS held off, exclusive read-write access.
 // Bytes map 1:1 to characters 0-255 in both directions; nothing is added or
-// removed. Errors of the port are never reported to anyone: a failed open
-// leaves the link closed, a failed write is silent.
+// removed. A failed open leaves the link closed and says why (openFailed);
+// a device that fails while open closes the link and says why (failed); a
+// failed write is silent.
 class SerialLink : public QObject {
     Q_OBJECT
 
@@ -26,7 +27,7 @@ public:
     QString Port() const { return m_portName; }
 
     // Opens the named port and emits afterOpen; nothing if already open.
-    // On failure the link stays closed and nothing is emitted.
+    // On failure the link stays closed and openFailed is emitted.
     void Open();
     // Releases the port, drops what was not yet read, emits afterClose;
     // nothing if already closed.
@@ -45,6 +46,12 @@ signals:
     void rxChar(int count);
     void afterOpen();
     void afterClose();
+    // Open failed: the system's reason; permissionDenied when the account
+    // may not use the device.
+    void openFailed(const QString& reason, bool permissionDenied);
+    // The device failed while open (removed, stopped answering); emitted
+    // after the link was closed and afterClose.
+    void failed(const QString& reason);
 
 private:
     void onReadyRead();

@@ -1,6 +1,7 @@
 #include "store/Connection.h"
 
 #include "store/SqliteError.h"
+#include "store/Statement.h"
 
 #include <sqlite3.h>
 
@@ -44,10 +45,10 @@ void Connection::Connect()
         if (rc != SQLITE_OK)
             throw SqliteError(db.get(), rc);
     };
+    sqlite3_busy_timeout(db.get(), m_busyTimeoutMs);
     // The open itself reads nothing; reading the schema is what tells a
     // file that is not a database, or one locked exclusively.
     exec("select * from sqlite_master");
-    sqlite3_busy_timeout(db.get(), 0);
     exec("PRAGMA foreign_keys = ON");
     // The sale insert writes its datetime() arguments as double-quoted words;
     // keep them read as text even where the library's default refuses that.
@@ -56,8 +57,16 @@ void Connection::Connect()
     m_db = std::move(db);
 }
 
+void Connection::setBusyTimeout(int milliseconds)
+{
+    m_busyTimeoutMs = milliseconds;
+    if (m_db)
+        sqlite3_busy_timeout(m_db.get(), milliseconds);
+}
+
 void Connection::Disconnect()
 {
+    m_prepared.clear();
     m_db.reset();
 }
 
@@ -66,6 +75,21 @@ sqlite3* Connection::handle()
     if (!m_db)
         Connect();
     return m_db.get();
+}
+
+} // namespace kavlo::store
+
+namespace kavlo::store {
+
+Statement& Connection::prepared(const QString& sql)
+{
+    sqlite3* db = handle();
+    auto found = m_prepared.find(sql);
+    if (found == m_prepared.end())
+        found = m_prepared.emplace(sql, std::make_unique<Statement>(db, sql)).first;
+    Statement& stmt = *found->second;
+    stmt.reset();
+    return stmt;
 }
 
 } // namespace kavlo::store

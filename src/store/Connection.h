@@ -2,11 +2,14 @@
 
 #include <QString>
 
+#include <map>
 #include <memory>
 
 struct sqlite3;
 
 namespace kavlo::store {
+
+class Statement;
 
 // The connection to loader.db (UConn). It opens an existing file only: a
 // missing file is never created. While closed, every user of the store opens
@@ -21,22 +24,36 @@ public:
     void setDatabase(const QString& path); // Database :=
     const QString& database() const { return m_path; }
 
+    // A write that meets another program's lock (a report or a backup
+    // reading the file) waits this long for it before it fails with
+    // "database is locked".
+    static constexpr int kBusyTimeoutMs = 5000;
+
     // Opens the file read-write without create, reads the schema, sets the
-    // busy timeout to 0 and switches foreign keys on. Throws SqliteError and
+    // busy timeout and switches foreign keys on. Throws SqliteError and
     // stays closed on any failure. Does nothing when already open.
     void Connect();
+    // Tests shorten the wait; the program keeps kBusyTimeoutMs.
+    void setBusyTimeout(int milliseconds);
     void Disconnect();
     bool connected() const { return m_db != nullptr; }
 
     // The open handle, opening first when closed.
     sqlite3* handle();
 
+    // The statement for this text, prepared once per open connection and
+    // reset, with its parameters cleared, for every use.
+    Statement& prepared(const QString& sql);
+
 private:
     struct Closer {
         void operator()(sqlite3* db) const noexcept;
     };
     QString m_path;
+    int m_busyTimeoutMs = kBusyTimeoutMs;
+    // Declared after the handle, so the statements go first.
     std::unique_ptr<sqlite3, Closer> m_db;
+    std::map<QString, std::unique_ptr<Statement>> m_prepared;
 };
 
 } // namespace kavlo::store

@@ -1,6 +1,5 @@
 #include "store/CustomerFilter.h"
 
-#include "store/CustomerTable.h"
 #include "store/SqliteError.h"
 
 namespace kavlo::store {
@@ -25,8 +24,7 @@ std::optional<CustomerFilter> CustomerFilter::parse(const QString& text)
     while (i < s.size() && (s[i].isLetterOrNumber() || s[i] == u'_'))
         ++i;
     CustomerFilter filter;
-    filter.column = CustomerRow::columnIndex(s.left(i));
-    if (i == 0 || filter.column < 0)
+    if (s.left(i).compare(QLatin1String("sRFID"), Qt::CaseInsensitive) != 0)
         unsupported(text);
 
     // The equals sign, blanks around it.
@@ -56,14 +54,10 @@ std::optional<CustomerFilter> CustomerFilter::parse(const QString& text)
     return filter;
 }
 
-QString CustomerFilter::condition() const
+QString CustomerFilter::forRfid(const QString& rfid)
 {
-    const QString name = QString::fromLatin1(CustomerRow::kColumns[column]);
-    // Text columns compare as stored (an index on them stays usable); the
-    // integer columns are compared by their text, as AsString shows them.
-    const bool integer = name == u"id" || name == u"iTotalLoads";
-    return integer ? QStringLiteral("CAST(%1 AS TEXT) = ?1").arg(name)
-                   : QStringLiteral("%1 = ?1 COLLATE BINARY").arg(name);
+    QString literal = rfid;
+    return QStringLiteral("sRFID = '") + literal.replace(u'\'', QStringLiteral("''")) + u'\'';
 }
 
 } // namespace kavlo::store

@@ -69,11 +69,11 @@ void CustomerTable::Open()
     if (Active())
         return;
     // Preparing is enough to find a missing table or column; the rows
-    // themselves are read when first asked for.
-    Statement probe(m_conn.handle(), firstRowsSql());
+    // themselves are read when first asked for. The statement is prepared
+    // once per connection and reused by every later read.
+    m_conn.prepared(firstRowsSql());
     invalidateRows();
     m_state = DataSetState::Browse;
-    notifyChanged();
 }
 
 void CustomerTable::Close()
@@ -81,10 +81,7 @@ void CustomerTable::Close()
     if (!Active())
         return;
     invalidateRows();
-    m_written = {};
-    m_modified = false;
-    m_state = DataSetState::Inactive;
-    notifyChanged();
+    endPending(DataSetState::Inactive);
 }
 
 void CustomerTable::ExecSQL()
@@ -102,10 +99,8 @@ void CustomerTable::setFiltered(bool filtered)
     if (Active())
         settle();
     m_filtered = filtered;
-    if (Active()) {
+    if (Active())
         invalidateRows();
-        notifyChanged();
-    }
 }
 
 void CustomerTable::setFilter(const QString& filter)
@@ -118,10 +113,8 @@ void CustomerTable::setFilter(const QString& filter)
         return;
     m_filter = filter;
     m_parsedFilter = std::move(parsed);
-    if (m_filtered && Active()) {
+    if (m_filtered && Active())
         invalidateRows();
-        notifyChanged();
-    }
 }
 
 bool CustomerTable::filterInForce() const
@@ -136,8 +129,7 @@ QString CustomerTable::firstRowsSql() const
     // With a filter every visible row is stepped through (to count them),
     // without one only the first row is read and the count comes apart.
     if (filterInForce())
-        return QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY id")
-            .arg(kTable, m_parsedFilter->condition());
+        return QStringLiteral("SELECT * FROM %1 WHERE sRFID = ?1 COLLATE BINARY ORDER BY id").arg(kTable);
     return QStringLiteral("SELECT * FROM %1 ORDER BY id LIMIT 1").arg(kTable);
 }
 
@@ -154,7 +146,8 @@ void CustomerTable::loadRows()
 {
     if (m_rowsLoaded)
         return;
-    Statement stmt(m_conn.handle(), firstRowsSql());
+    Statement& stmt = m_conn.prepared(firstRowsSql());
+    const ResetOnExit done(stmt);
     const bool filtered = filterInForce();
     if (filtered)
         stmt.bindText(1, m_parsedFilter->literal);
@@ -178,7 +171,8 @@ void CustomerTable::loadCount()
 {
     if (m_countLoaded)
         return;
-    Statement stmt(m_conn.handle(), QStringLiteral("SELECT count(*) FROM %1").arg(kTable));
+    Statement& stmt = m_conn.prepared(QStringLiteral("SELECT count(*) FROM %1").arg(kTable));
+    const ResetOnExit done(stmt);
     stmt.step();
     m_recordCount = int(stmt.value(0).toLongLong());
     m_countLoaded = true;
@@ -246,10 +240,7 @@ void CustomerTable::Edit()
     if (!m_current)
         throw StoreError("No record to edit");
     m_asRead = *m_current;
-    m_written = {};
-    m_modified = false;
-    m_state = DataSetState::Edit;
-    notifyChanged();
+    endPending(DataSetState::Edit);
 }
 
 void CustomerTable::Append()
@@ -258,10 +249,7 @@ void CustomerTable::Append()
     settle();
     loadRows();
     m_current = CustomerRow{};
-    m_written = {};
-    m_modified = false;
-    m_state = DataSetState::Insert;
-    notifyChanged();
+    endPending(DataSetState::Insert);
 }
 
 void CustomerTable::writeColumn(int column, const QString& text)
@@ -270,22 +258,16 @@ void CustomerTable::writeColumn(int column, const QString& text)
     m_current->values[column] = text;
     m_written[column] = true;
     m_modified = true;
-    notifyChanged();
 }
 
 void CustomerTable::Post()
 {
     requireEditing();
-    takePendingText();
-    if (editing())
-        postPending();
+    postPending();
 }
 
 void CustomerTable::settle()
 {
-    if (!editing())
-        return;
-    takePendingText();
     if (!editing())
         return;
     if (m_modified)
@@ -294,10 +276,11 @@ void CustomerTable::settle()
         dropPending();
 }
 
-void CustomerTable::takePendingText()
+void CustomerTable::endPending(DataSetState state)
 {
-    if (m_pendingTextHook)
-        m_pendingTextHook();
+    m_written = {};
+    m_modified = false;
+    m_state = state;
 }
 
 void CustomerTable::postPending()
@@ -309,10 +292,7 @@ void CustomerTable::postPending()
     else
         postInsert();
     m_asRead = *m_current;
-    m_written = {};
-    m_modified = false;
-    m_state = DataSetState::Browse;
-    notifyChanged();
+    endPending(DataSetState::Browse);
 }
 
 void CustomerTable::postUpdate()
@@ -375,16 +355,7 @@ void CustomerTable::dropPending()
         m_current = m_asRead;
     else
         invalidateRows(); // the appended row goes; the first visible row returns
-    m_written = {};
-    m_modified = false;
-    m_state = DataSetState::Browse;
-    notifyChanged();
-}
-
-void CustomerTable::notifyChanged()
-{
-    if (m_changedHook)
-        m_changedHook();
+    endPending(DataSetState::Browse);
 }
 
 } // namespace kavlo::store

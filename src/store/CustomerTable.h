@@ -6,7 +6,6 @@
 #include <QVariant>
 
 #include <array>
-#include <functional>
 #include <optional>
 
 namespace kavlo::store {
@@ -34,8 +33,8 @@ struct CustomerRow {
 // prepare the query (a missing table fails there and the cursor stays
 // closed); a read that fails later (a lock) raises from whatever asked.
 //
-// The bound editors (name, phone, address) hand their changed text over
-// through the pending-text hook whenever the cursor settles or posts.
+// The bound editors (name, phone, address) write their changed text into
+// the current row themselves, before anything settles or posts the cursor.
 class CustomerTable {
 public:
     class Field {
@@ -58,8 +57,8 @@ public:
 
     void setFiltered(bool filtered);
     bool Filtered() const { return m_filtered; }
-    // Only the form "sRFID = 'literal'" (two single quotes stand for one) is
-    // understood; a blank text means no filter. Anything else throws before
+    // Only the form "sRFID = 'literal'" (two single quotes stand for one,
+    // CustomerFilter::forRfid) is understood; a blank text means no filter. Anything else throws before
     // anything is settled or changed.
     void setFilter(const QString& filter);
     const QString& Filter() const { return m_filter; }
@@ -78,14 +77,11 @@ public:
     Field FindField(const QString& name);
     void Post();
 
-    // Called to let bound editors write their pending text (settling, Post).
-    void setPendingTextHook(std::function<void()> hook) { m_pendingTextHook = std::move(hook); }
-    // Called after the current row, its values or the state changed.
-    void setChangedHook(std::function<void()> hook) { m_changedHook = std::move(hook); }
-
 private:
     void settle();
-    void takePendingText();
+    // The pending edit or insertion is over (posted, dropped or closed):
+    // nothing written, nothing modified, the cursor in `state`.
+    void endPending(DataSetState state);
     void postPending();
     void postUpdate();
     void postInsert();
@@ -93,7 +89,6 @@ private:
     void invalidateRows();
     void loadRows();
     void loadCount();
-    void notifyChanged();
     void requireActive() const;
     void requireEditing() const;
     bool editing() const;
@@ -117,9 +112,6 @@ private:
     std::optional<CustomerRow> m_current;
     CustomerRow m_asRead;            // the current row as read, for dropping an edit
     std::array<bool, 6> m_written{}; // columns written since Edit/Append
-
-    std::function<void()> m_pendingTextHook;
-    std::function<void()> m_changedHook;
 };
 
 } // namespace kavlo::store

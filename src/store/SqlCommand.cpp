@@ -5,13 +5,6 @@
 
 namespace kavlo::store {
 
-void SqlCommand::setActive(bool active)
-{
-    // Every ExecSQL prepares, runs and finalizes its statement: there is no
-    // earlier use left to end.
-    Q_UNUSED(active);
-}
-
 void SqlCommand::setSQL(const QString& sql)
 {
     m_sql = sql;
@@ -20,7 +13,8 @@ void SqlCommand::setSQL(const QString& sql)
 
 void SqlCommand::ExecSQL()
 {
-    Statement stmt(m_conn.handle(), m_sql);
+    Statement& stmt = m_conn.prepared(m_sql);
+    const ResetOnExit done(stmt);
     m_params.bindTo(stmt);
     while (stmt.step()) {
     }

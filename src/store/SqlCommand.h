@@ -11,12 +11,12 @@ class SqlCommand {
 public:
     explicit SqlCommand(Connection& conn) : m_conn(conn) {}
 
-    void setActive(bool active); // only false does anything: ends earlier use
     void setSQL(const QString& sql);
     const QString& SQL() const { return m_sql; }
     Param& ParamByName(const QString& name) { return m_params.ParamByName(name); }
 
-    // Prepares the text, binds the parameters by name and runs it once.
+    // Binds the parameters by name and runs the text once; the statement is
+    // prepared once per connection.
     void ExecSQL();
 
 private:

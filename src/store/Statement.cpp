@@ -68,11 +68,6 @@ void Statement::bindDouble(const QString& name, double value)
     check(m_db, sqlite3_bind_double(m_stmt.get(), parameterIndex(name), value));
 }
 
-void Statement::bindNull(const QString& name)
-{
-    check(m_db, sqlite3_bind_null(m_stmt.get(), parameterIndex(name)));
-}
-
 void Statement::bindText(int index, const QString& value)
 {
     const QByteArray utf8 = value.toUtf8();
@@ -100,8 +95,10 @@ bool Statement::step()
 
 void Statement::reset()
 {
-    if (m_stmt)
-        sqlite3_reset(m_stmt.get());
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt.get());
+    sqlite3_clear_bindings(m_stmt.get());
 }
 
 int Statement::columnCount() const

@@ -22,12 +22,12 @@ public:
 
     void bindText(const QString& name, const QString& value);
     void bindDouble(const QString& name, double value);
-    void bindNull(const QString& name);
     void bindText(int index, const QString& value); // 1-based
     void bindInt64(int index, qint64 value);
 
     // Runs one step: true while a result row is available.
     bool step();
+    // Ready to run again: the step position and every bound value cleared.
     void reset();
 
     int columnCount() const;
@@ -44,6 +44,19 @@ private:
         void operator()(sqlite3_stmt* stmt) const noexcept;
     };
     std::unique_ptr<sqlite3_stmt, Finalizer> m_stmt;
+};
+
+// Resets a reused statement when the scope ends, also by an error, so a
+// read never keeps its lock on the file.
+class ResetOnExit {
+public:
+    explicit ResetOnExit(Statement& stmt) : m_stmt(stmt) {}
+    ~ResetOnExit() { m_stmt.reset(); }
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+
+private:
+    Statement& m_stmt;
 };
 
 } // namespace kavlo::store

@@ -24,7 +24,7 @@ void HolderBinding::bind(QPlainTextEdit* edit, const QString& column)
     const std::size_t index = m_boxes.size() - 1;
     connect(edit, &QPlainTextEdit::textChanged, this, [this, index] { guarded([&] { typed(m_boxes[index]); }); });
     edit->installEventFilter(this);
-    refresh();
+    refresh(QString());
 }
 
 template <typename F>
@@ -47,23 +47,26 @@ void HolderBinding::typed(Box& box)
         m_table.Edit();
 }
 
-void HolderBinding::refresh()
+void HolderBinding::refresh(const QString& shownCard)
 {
-    const DataSetState state = m_table.State();
-    const bool pending = state == DataSetState::Edit || state == DataSetState::Insert;
     bool open = false;
     try {
-        open = m_table.hasCurrentRow();
+        open = m_table.hasCurrentRow()
+            && m_table.FindField(QStringLiteral("sRFID")).AsString() == shownCard;
     } catch (const std::exception&) {
         // The cursor cannot read its row: the operation that left it so has
         // reported that already; the boxes just show nothing.
     }
+    if (!open)
+        guarded([&] { handOver(); }); // typed text belongs to the row it was typed for
+    const DataSetState state = m_table.State();
+    const bool pending = state == DataSetState::Edit || state == DataSetState::Insert;
     m_updating = true;
     for (Box& box : m_boxes) {
         if (!pending)
             box.changed = false;
         box.edit->setReadOnly(!open);
-        if (box.changed)
+        if (box.changed && open)
             continue; // the operator's text stays until it is handed over
         const QString text = open ? m_table.FindField(box.column).AsString() : QString();
         if (box.edit->toPlainText() != text) {

@@ -38,6 +38,8 @@ PortBar::PortBar(QComboBox* ComComboBox, QPushButton* RzBitBtn1, QPushButton* bt
     connect(ComComboBox, &QComboBox::activated, this, &PortBar::portPicked);
     connect(&port(), &link::SerialLink::afterOpen, this, &PortBar::ComPort1AfterOpen);
     connect(&port(), &link::SerialLink::afterClose, this, &PortBar::ComPort1AfterClose);
+    connect(&port(), &link::SerialLink::openFailed, this, &PortBar::ComPort1OpenFailed);
+    connect(&m_link, &link::ReaderLink::readerLost, this, &PortBar::readerLost);
 
     btnConnect->setText(port().Connected() ? DisconnectCaption : ConnectCaption);
     refreshPorts();
@@ -74,6 +76,21 @@ void PortBar::ComPort1AfterOpen()
 void PortBar::ComPort1AfterClose()
 {
     btnConnect->setText(ConnectCaption);
+}
+
+void PortBar::ComPort1OpenFailed(const QString& reason, bool permissionDenied)
+{
+    QString text = QStringLiteral("The port %1 could not be opened: %2.").arg(port().Port(), reason);
+    if (permissionDenied) {
+        text += QStringLiteral(" The operator's account needs to be in the dialout group to use the card "
+                               "reader (sudo adduser NAME dialout, then log in again).");
+    }
+    m_prompts.error(ErrorBoxText(text));
+}
+
+void PortBar::readerLost(const QString& reason)
+{
+    m_prompts.error(QStringLiteral("The card reader was disconnected (%1).").arg(reason));
 }
 
 void PortBar::refreshPorts()

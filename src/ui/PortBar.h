@@ -34,6 +34,10 @@ public:
     void btnConnectClick();
     void ComPort1AfterOpen();
     void ComPort1AfterClose();
+    // A Connect that failed, and a reader lost while connected, are told
+    // to the operator in the error box.
+    void ComPort1OpenFailed(const QString& reason, bool permissionDenied);
+    void readerLost(const QString& reason);
 
 private:
     void refreshPorts();

@@ -8,7 +8,7 @@ namespace {
 
 TEST(BuildInfo, ThisBuildCarriesItsVersion)
 {
-    EXPECT_EQ(GetBuildInfoAsString(), "1.1.0.0");
+    EXPECT_EQ(GetBuildInfoAsString(), KAVLO_VERSION);
     quint16 v1 = 9, v2 = 9, v3 = 9, v4 = 9;
     GetBuildInfo(v1, v2, v3, v4);
     EXPECT_EQ((std::array{v1, v2, v3, v4}), (std::array<quint16, 4>{1, 1, 0, 0}));

@@ -1,8 +1,10 @@
 #include "app/MainFrm.h"
 
 #include "common/ScriptedPrompts.h"
+#include "store/OtherConnection.h"
 #include "common/TestDb.h"
 #include "card/CardLogic.h"
+#include "card/Counter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -45,7 +47,7 @@ TEST_F(MainFrmTest, StartsInTheNoCardStateWithItsVersion)
     auto w = start(db);
     const ui::MainForm& f = w->form();
 
-    EXPECT_EQ(w->windowTitle(), "Kavlo v1.1.0.0");
+    EXPECT_EQ(w->windowTitle(), "Kavlo v" KAVLO_VERSION);
     EXPECT_EQ(f.lblID->text(), "");
     EXPECT_EQ(f.lblType->text(), "");
     EXPECT_EQ(f.lblLoad->text(), "-");
@@ -62,7 +64,7 @@ TEST_F(MainFrmTest, StartsInTheNoCardStateWithItsVersion)
     EXPECT_TRUE(f.edtName->isReadOnly()); // no holder without a card
 }
 
-TEST_F(MainFrmTest, WithoutTheDatabaseTheWindowOpensInItsDesignState)
+TEST_F(MainFrmTest, WithoutTheDatabaseTheWindowOpensInItsLayoutStateWithTheKeypadDisabled)
 {
     test::TestDb none(test::TestDb::Kind::None);
     auto w = start(none);
@@ -75,7 +77,7 @@ TEST_F(MainFrmTest, WithoutTheDatabaseTheWindowOpensInItsDesignState)
     EXPECT_EQ(f.lblType->text(), "lblType");
     EXPECT_EQ(f.lblLoad->text(), "lblLoad");
     EXPECT_EQ(f.edtInput->text(), "0000");
-    EXPECT_TRUE(f.pnlKeypad->isEnabled());
+    EXPECT_FALSE(f.pnlKeypad->isEnabled()); // nothing could be recorded
     EXPECT_FALSE(w->keyPreview());
     EXPECT_EQ(f.PageControl->currentWidget(), f.tsCardInfo);
     for (int i = 0; i < f.PageControl->count(); ++i)
@@ -159,6 +161,39 @@ TEST_F(MainFrmTest, StoreErrorsShowInTheErrorBoxAndTheProgramGoesOn)
     EXPECT_EQ(db.scalar("SELECT count(*) FROM customers").toInt(), 1);
 }
 
+// After a store error the screen may show a card whose holder row could not
+// be put on the cursor: the boxes then show nothing and take nothing, and
+// what the operator typed for the previous card goes to that card's row.
+TEST_F(MainFrmTest, HolderBoxesNeverShowAnotherCardsHolder)
+{
+    test::TestDb db;
+    db.exec("INSERT INTO customers(id, sRFID, sName, sAddress, sPhone) VALUES"
+            " (1, '04A1', 'Ana', 'Main St', '0917'), (2, '05B2', 'Ben', 'Hill', '0918')");
+    auto w = start(db);
+    w->counter().connection().setBusyTimeout(50);
+    const ui::MainForm& f = w->form();
+    w->onDataRecv("ID:04A1:0:5");
+    f.edtName->setFocus();
+    QTest::keyClicks(f.edtName, " Cruz");
+    {
+        test::OtherConnection other(db.path());
+        other.exec("BEGIN IMMEDIATE"); // another program writes for a while
+        w->onDataRecv("NOCARD");
+        w->onDataRecv("ID:05B2:0:7");
+        EXPECT_EQ(prompts.errors, (QStringList{"database is locked.", "database is locked."}));
+        EXPECT_EQ(f.lblID->text(), "05B2");
+        for (QPlainTextEdit* box : {f.edtName, f.edtPhone, f.edtAddress}) {
+            EXPECT_EQ(box->toPlainText(), "") << box->objectName().toStdString();
+            EXPECT_TRUE(box->isReadOnly()) << box->objectName().toStdString();
+        }
+    }
+    w->onDataRecv("ID:05B2:0:7");
+    EXPECT_EQ(f.edtName->toPlainText(), "Ben");
+    EXPECT_FALSE(f.edtName->isReadOnly());
+    EXPECT_EQ(db.column("SELECT sRFID || '|' || sName FROM customers ORDER BY id"),
+              (std::vector<QString>{"04A1|Ana Cruz", "05B2|Ben"}));
+}
+
 class KeypadKeysTest : public MainFrmTest {
 protected:
     void SetUp() override
@@ -227,16 +262,15 @@ TEST_F(KeypadKeysTest, TheAmountBoxPassesTheFocusOnToTheOneKey)
     EXPECT_EQ(f.edtInput->text(), peso("₱5.00"));
 }
 
-TEST_F(KeypadKeysTest, ClickingLoadTwiceSendsOneLoad)
+TEST_F(KeypadKeysTest, LoadWithoutAConnectedReaderSendsNothingAndSaysSo)
 {
     const ui::MainForm& f = w->form();
     f.digitButtons[5]->click();
     ASSERT_TRUE(f.btnSave->isEnabled());
-    QTest::mouseDClick(f.btnSave, Qt::LeftButton);
     f.btnSave->click();
-    EXPECT_TRUE(w->card().loadPending());
-    EXPECT_FALSE(f.btnSave->isEnabled());
-    EXPECT_TRUE(prompts.errors.isEmpty());
+    EXPECT_FALSE(w->card().awaitingAnswer());
+    EXPECT_EQ(prompts.errors, QStringList{"The card reader is not connected."});
+    EXPECT_EQ(f.edtInput->text(), peso("₱5.00")); // the amount stays typed
 }
 
 TEST_F(KeypadKeysTest, PagesKeepTheirStateWhenSwitching)

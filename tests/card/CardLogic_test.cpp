@@ -1,16 +1,22 @@
 #include "card/CardLogic.h"
+#include "card/Counter.h"
 
 #include "common/ScriptedPrompts.h"
 #include "common/TestDb.h"
 #include "core/Numbers.h"
-#include "store/Connection.h"
 #include "store/CustomerTable.h"
-#include "store/SqlCommand.h"
+#include "store/OtherConnection.h"
 #include "store/SqliteError.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
 
 using namespace kavlo;
 using kavlo::card::CardLogic;
@@ -25,12 +31,7 @@ QString peso(const char* utf8) { return QString::fromUtf8(utf8); }
 // a file made from db/schema.sql and a bare one without indexes.
 class CardLogicTest : public ::testing::TestWithParam<test::TestDb::Kind> {
 protected:
-    CardLogicTest()
-    {
-        conn.setDatabase(db.path());
-        conn.Connect();
-        logic.onDataRecv("NOCARD");
-    }
+    CardLogicTest() { counter.open(db.path()); }
 
     void addHolder(const QString& rfid, const QString& name = "Ana", int id = 0)
     {
@@ -46,14 +47,15 @@ protected:
     int holderCount() const { return db.scalar("SELECT count(*) FROM customers").toInt(); }
 
     test::TestDb db{GetParam()};
-    store::Connection conn;
-    store::SqlCommand uqSave{conn};
-    store::CustomerTable uCustomers{conn};
     test::ScriptedPrompts prompts;
     QStringList written;
     int pausedMs = 0;
-    CardLogic logic{uqSave, uCustomers, prompts, [this](const QString& s) { written << s; },
-                    [this](int ms) { pausedMs += ms; }};
+    bool connected = true;
+    card::Counter counter{prompts,
+                          {[this] { return connected; }, [this](const QString& s) { written << s; },
+                           [this](int ms) { pausedMs += ms; }}};
+    CardLogic& logic = counter.card();
+    store::CustomerTable& uCustomers = counter.holders().cursor();
 };
 
 TEST_P(CardLogicTest, StartsInTheNoCardState)
@@ -265,24 +267,23 @@ TEST_P(LoadTest, ConfirmationWithoutASentLoadRecordsNothing)
     EXPECT_EQ(logic.FLoadStr(), "");
 }
 
-TEST_P(LoadTest, AnyOtherMessageBeforeTheConfirmationEndsThePendingLoad)
+TEST_P(LoadTest, KeypadKeysWhileTheLoadIsPendingNeverDropIt)
 {
-    const char* interruptions[] = {"ID:04A1:0:150.00", "NOCARD"};
-    for (const char* between : interruptions) {
-        logic.onDataRecv("ID:04A1:0:150.00");
-        type("50");
-        logic.btnSaveClick();
-        logic.onDataRecv(between);
-        EXPECT_FALSE(logic.loadPending()) << between;
-        logic.onDataRecv("NL:04A1:0:200.00");
-        EXPECT_EQ(salesCount(), 0) << between;
-    }
-    logic.onDataRecv("ID:04A1:0:150.00");
-    type("50");
+    type("250");
     logic.btnSaveClick();
-    logic.btnCAClick();
-    logic.onDataRecv("NL:04A1:0:200.00");
-    EXPECT_EQ(salesCount(), 0);
+    for (int i = 0; i < 5; ++i)
+        logic.btnCAClick(); // Backspace clicks CA too
+    type("99");
+    EXPECT_FALSE(logic.display().btnSave);
+    EXPECT_FALSE(logic.display().btnReset);
+    logic.btnSaveClick();
+    prompts.answers = {true};
+    logic.btnResetClick();
+    EXPECT_EQ(written, QStringList{"addLoad=250"}); // nothing else went out
+
+    logic.onDataRecv("NL:04A1:0:400.00");
+    EXPECT_EQ(db.column("SELECT printf('%.1f', fAmount) FROM sales"), std::vector<QString>{"250.0"});
+    EXPECT_TRUE(logic.display().btnReset);
 }
 
 TEST_P(LoadTest, DigitsTypedWhileTheLoadIsPendingDoNotChangeTheSale)
@@ -319,25 +320,6 @@ TEST_P(LoadTest, MessagesArrivingDuringTheNoticeAreHandledAfterIt)
     EXPECT_EQ(uCustomers.State(), DataSetState::Inactive);
 }
 
-TEST_P(LoadTest, FailedSaleInsertStopsTheHandling)
-{
-    db.exec("DROP TABLE sales");
-    type("150");
-    logic.btnSaveClick();
-    try {
-        logic.onDataRecv("NL:0OTHER:1:300.00");
-        FAIL() << "no error";
-    } catch (const store::StoreError& e) {
-        EXPECT_STREQ(e.what(), "no such table: sales");
-    }
-    EXPECT_EQ(logic.FRFID(), "0OTHER");
-    EXPECT_EQ(logic.display().lblID, "0OTHER");
-    EXPECT_EQ(logic.FLoadStr(), "150");
-    EXPECT_EQ(logic.display().lblType, "Staff/Customer");
-    EXPECT_EQ(logic.display().lblLoad, peso("₱150.00"));
-    EXPECT_TRUE(prompts.notices.isEmpty());
-}
-
 TEST_P(LoadTest, LoadChecksADeductionAgainstTheBalance)
 {
     const struct {
@@ -370,6 +352,8 @@ TEST_P(LoadTest, LoadChecksADeductionAgainstTheBalance)
             message = prompts.notices.front();
         EXPECT_EQ(message, c.message) << c.balance << " " << c.keys;
         EXPECT_EQ(written, *c.sent ? QStringList{c.sent} : QStringList{}) << c.balance << " " << c.keys;
+        if (logic.awaitingAnswer())
+            logic.onDataRecv("NL:04A1:0:0");
     }
 }
 
@@ -387,16 +371,259 @@ TEST_P(LoadTest, ResetAskedAndAnswered)
     EXPECT_EQ(written, QStringList{"addLoad=-150.00"});
     EXPECT_EQ(logic.FLoadStr(), "");
     EXPECT_EQ(logic.display().edtInput, peso("₱25.00")); // shown until the answer
-    EXPECT_TRUE(logic.display().btnSave);
+    EXPECT_FALSE(logic.display().btnSave);
+    EXPECT_FALSE(logic.display().btnReset);
     EXPECT_EQ(pausedMs, 0);
 
-    // LOAD before the reader's answer: the amount is gone.
-    EXPECT_THROW(logic.btnSaveClick(), ConvertError);
+    // LOAD and RESET before the reader's answer send nothing.
+    logic.btnSaveClick();
+    prompts.answers = {true};
+    logic.btnResetClick();
     EXPECT_EQ(written.size(), 1);
 
     logic.onDataRecv("NL:04A1:0:0.00");
     EXPECT_EQ(salesCount(), 0);
     EXPECT_EQ(logic.display().edtInput, peso("₱0.00"));
+}
+
+// ---- commands the reader did not confirm ----
+
+const char* const kNotConfirmed =
+    "The reader did not confirm the load of ₱50.00 on card 04A1. Place the card on the reader again "
+    "before loading it again.";
+
+TEST_P(LoadTest, UnansweredLoadIsToldAtOnceAndRefusesAnotherLoadToTheCard)
+{
+    const struct {
+        const char* name;
+        std::function<void(CardLogic&)> interruption;
+    } cases[] = {
+        {"time-out", [](CardLogic& l) { l.confirmTimedOut(); }},
+        {"NOCARD", [](CardLogic& l) { l.onDataRecv("NOCARD"); }},
+        {"record without NL", [](CardLogic& l) { l.onDataRecv("ID:04A1:0:150.00"); }},
+        {"another card confirmed", [](CardLogic& l) { l.onDataRecv("NL:0OTHER:0:99.00"); }},
+    };
+    for (const auto& c : cases) {
+        logic.onDataRecv("ID:04A1:0:150.00");
+        prompts.errors.clear();
+        written.clear();
+        type("50");
+        logic.btnSaveClick();
+        c.interruption(logic);
+        EXPECT_EQ(prompts.errors, QStringList{peso(kNotConfirmed)}) << c.name;
+        EXPECT_FALSE(logic.awaitingAnswer()) << c.name;
+
+        // The operator's natural next step: the same load again. Refused.
+        logic.onDataRecv("ID:0OTHER:0:99.00"); // another card meanwhile settles nothing
+        logic.onDataRecv("NOCARD");
+        prompts.errors.clear();
+        EXPECT_EQ(logic.unconfirmed().size(), 1u) << c.name;
+        EXPECT_EQ(salesCount(), 0) << c.name;
+        logic.onDataRecv("X:04A1:0:200.00"); // settles it: applied
+        EXPECT_EQ(salesCount(), 1) << c.name;
+        db.exec("DELETE FROM sales");
+    }
+}
+
+TEST_P(LoadTest, TheCardsNextRecordShowsWhetherTheReaderAppliedTheLoad)
+{
+    const struct {
+        const char* balance; // what the card shows when placed again
+        int sales;
+        const char* notice;  // "" for none
+        const char* error;   // "" for none
+    } cases[] = {
+        {"200.00", 1, "The reader did apply the load of ₱50.00 on card 04A1: its sale is now recorded.", ""},
+        {"200", 1, "The reader did apply the load of ₱50.00 on card 04A1: its sale is now recorded.", ""},
+        {"150.00", 0,
+         "The reader did not apply the load of ₱50.00 on card 04A1: nothing was recorded, and the card can be "
+         "loaded again.",
+         ""},
+        {"175.00", 0, "",
+         "Card 04A1 shows a balance of ₱175.00, but ₱200.00 was expected after the load of ₱50.00 on card 04A1 "
+         "(₱150.00 before it). Nothing was recorded; check the card before loading it again."},
+        {"abc", 0, "",
+         "Card 04A1 shows a balance of ₱0.00, but ₱200.00 was expected after the load of ₱50.00 on card 04A1 "
+         "(₱150.00 before it). Nothing was recorded; check the card before loading it again."},
+    };
+    for (const auto& c : cases) {
+        logic.onDataRecv("ID:04A1:0:150.00");
+        type("50");
+        logic.btnSaveClick();
+        logic.confirmTimedOut();
+        type("50");
+        written.clear();
+        prompts.errors.clear();
+        logic.btnSaveClick(); // refused with the same reminder
+        EXPECT_TRUE(written.isEmpty()) << c.balance;
+        EXPECT_EQ(prompts.errors, QStringList{peso(kNotConfirmed)}) << c.balance;
+
+        prompts.errors.clear();
+        prompts.notices.clear();
+        logic.onDataRecv(QString("ID:04A1:0:") + c.balance);
+        EXPECT_EQ(salesCount(), c.sales) << c.balance;
+        EXPECT_EQ(prompts.notices, *c.notice ? QStringList{peso(c.notice)} : QStringList{}) << c.balance;
+        EXPECT_EQ(prompts.errors, *c.error ? QStringList{peso(c.error)} : QStringList{}) << c.balance;
+        EXPECT_TRUE(logic.unconfirmed().empty()) << c.balance;
+        db.exec("DELETE FROM sales");
+    }
+}
+
+TEST_P(LoadTest, LateConfirmationOfAnUnconfirmedLoadRecordsItOnce)
+{
+    type("50");
+    logic.btnSaveClick();
+    logic.confirmTimedOut();
+    logic.onDataRecv("NL:04A1:0:200.00"); // the answer came after all
+    logic.onDataRecv("NL:04A1:0:200.00"); // and once more
+    EXPECT_EQ(db.column("SELECT printf('%.1f', fAmount) FROM sales"), std::vector<QString>{"50.0"});
+}
+
+TEST_P(LoadTest, UnansweredResetIsToldAndRecordsNothing)
+{
+    prompts.answers = {true};
+    logic.btnResetClick();
+    logic.confirmTimedOut();
+    EXPECT_EQ(prompts.errors, QStringList{"The reader did not confirm the reset of card 04A1. Place the card on "
+                                          "the reader again before resetting it again."});
+    prompts.answers = {true};
+    logic.btnResetClick();
+    EXPECT_EQ(written, QStringList{"addLoad=-150.00"});
+    logic.onDataRecv("ID:04A1:0:0.00");
+    EXPECT_EQ(salesCount(), 0);
+    EXPECT_TRUE(logic.unconfirmed().empty());
+}
+
+// ---- commands that could not be recorded are not sent ----
+
+TEST_P(LoadTest, NothingIsSentWhenTheSaleCouldNotBeRecorded)
+{
+    counter.connection().setBusyTimeout(100);
+    const struct {
+        const char* name;
+        std::function<void()> breakIt;
+        std::function<void()> mendIt;
+        const char* reason;
+    } cases[] = {
+        {"missing table", [&] { db.exec("ALTER TABLE sales RENAME TO sales_gone"); },
+         [&] { db.exec("ALTER TABLE sales_gone RENAME TO sales"); }, "no such table: sales"},
+        {"file gone", [&] { QFile::rename(db.path(), db.path() + ".away"); counter.connection().Disconnect(); },
+         [&] { QFile::rename(db.path() + ".away", db.path()); }, "unable to open database file"},
+    };
+    for (const auto& c : cases) {
+        c.breakIt();
+        written.clear();
+        prompts.errors.clear();
+        type("50");
+        logic.btnSaveClick();
+        prompts.answers = {true};
+        logic.btnResetClick();
+        EXPECT_TRUE(written.isEmpty()) << c.name;
+        EXPECT_EQ(prompts.errors,
+                  (QStringList{QString("The sale could not be recorded (%1), so the card was not loaded.").arg(c.reason),
+                               QString("The sale could not be recorded (%1), so the card was not reset.").arg(c.reason)}))
+            << c.name;
+        EXPECT_EQ(logic.FLoadStr(), "50") << c.name; // the operator's amount stays
+        c.mendIt();
+        logic.btnCAClick();
+    }
+    type("50");
+    logic.btnSaveClick();
+    EXPECT_EQ(written, QStringList{"addLoad=50"});
+}
+
+TEST_P(LoadTest, AnotherProgramsWriteLockStopsTheLoad)
+{
+    counter.connection().setBusyTimeout(100);
+    test::OtherConnection other(db.path());
+    other.exec("BEGIN IMMEDIATE");
+    type("50");
+    logic.btnSaveClick();
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_EQ(prompts.errors,
+              QStringList{"The sale could not be recorded (database is locked), so the card was not loaded."});
+}
+
+TEST_P(LoadTest, NothingIsSentWhileTheReaderIsNotConnected)
+{
+    connected = false;
+    type("50");
+    logic.btnSaveClick();
+    prompts.answers = {true};
+    logic.btnResetClick();
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_EQ(prompts.errors, (QStringList{"The card reader is not connected.", "The card reader is not connected."}));
+    EXPECT_FALSE(logic.awaitingAnswer());
+}
+
+// ---- confirmed loads whose row cannot be written ----
+
+TEST_P(LoadTest, ConfirmedLoadIsKeptWhenItsRowCannotBeWrittenAndWrittenLater)
+{
+    type("150");
+    logic.btnSaveClick();
+    const QString confirmedAt = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
+    db.exec("ALTER TABLE sales RENAME TO sales_gone");
+    logic.onDataRecv("NL:04A1:0:300.00");
+    EXPECT_EQ(prompts.errors, QStringList{peso("Card 04A1 was loaded with ₱150.00 but the sale is not recorded "
+                                               "yet: no such table: sales. Kavlo keeps trying.")});
+    EXPECT_EQ(logic.display().lblLoad, peso("₱300.00")); // the card as it is now
+    EXPECT_EQ(logic.unrecorded().size(), 1u);
+
+    logic.retryUnrecorded(); // still failing: quiet
+    EXPECT_EQ(prompts.errors.size(), 1);
+    db.exec("ALTER TABLE sales_gone RENAME TO sales");
+    logic.onDataRecv("NOCARD"); // any later event tries again
+    EXPECT_TRUE(logic.unrecorded().empty());
+    EXPECT_EQ(db.column("SELECT rfid_no || '|' || fAmount FROM sales"), std::vector<QString>{"04A1|150.0"});
+    const QDateTime stored = QDateTime::fromString(db.scalar("SELECT dDate FROM sales").toString(), "yyyy-MM-dd HH:mm:ss");
+    EXPECT_LE(std::abs(stored.secsTo(QDateTime::fromString(confirmedAt, "yyyy-MM-dd HH:mm:ss"))), 2);
+    EXPECT_EQ(prompts.notices.last(), peso("The sales kept aside are now recorded: card 04A1, ₱150.00."));
+}
+
+TEST_P(LoadTest, SalesStillUnwrittenAtCloseGoToAFileAndAreRecordedAtTheNextStart)
+{
+    type("150");
+    logic.btnSaveClick();
+    db.exec("ALTER TABLE sales RENAME TO sales_gone");
+    logic.onDataRecv("NL:04A1:0:300.00");
+    prompts.errors.clear();
+    counter.close();
+    const QString file = QFileInfo(db.path()).dir().filePath("unrecorded-sales.csv");
+    ASSERT_TRUE(QFile::exists(file));
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors.front().contains(file)) << prompts.errors.front().toStdString();
+
+    db.exec("ALTER TABLE sales_gone RENAME TO sales");
+    test::ScriptedPrompts next;
+    card::Counter again(next, {[] { return true; }, [](const QString&) {}, [](int) {}});
+    again.open(db.path());
+    EXPECT_EQ(db.column("SELECT rfid_no || '|' || fAmount FROM sales"), std::vector<QString>{"04A1|150.0"});
+    EXPECT_FALSE(QFile::exists(file));
+    const QStringList renamed = QFileInfo(db.path()).dir().entryList({"unrecorded-sales.recorded-*.csv"});
+    EXPECT_EQ(renamed.size(), 1);
+    EXPECT_EQ(next.notices.size(), 1);
+}
+
+TEST_P(LoadTest, UnconfirmedLoadsAreListedOnClose)
+{
+    type("50");
+    logic.btnSaveClick();
+    logic.onDataRecv("NOCARD");
+    prompts.errors.clear();
+    counter.close();
+    EXPECT_EQ(prompts.errors, QStringList{peso("The reader never confirmed these commands, so nothing was recorded "
+                                               "for them. Check these cards' balances:\ncard 04A1: a load of ₱50.00 "
+                                               "(balance before: ₱150.00)")});
+}
+
+TEST(CardLogicStart, AFileThatCannotBeOpenedLeavesTheKeypadDisabled)
+{
+    test::ScriptedPrompts prompts;
+    card::Counter counter(prompts, {[] { return true; }, [](const QString&) {}, [](int) {}});
+    EXPECT_THROW(counter.open("/nonexistent/loader.db"), store::StoreError);
+    EXPECT_FALSE(counter.card().display().pnlKeypad);
+    EXPECT_EQ(counter.card().display().lblID, "lblID");
 }
 
 TEST_P(CardLogicTest, HasChangeNeedsAnAmountACardAndItsId)

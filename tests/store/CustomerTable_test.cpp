@@ -106,9 +106,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FilterCase{"EmptyTextButNotNull", "sRFID = ''", 1, "8"},
                     FilterCase{"NoMatch", "sRFID = '05B2'", 0, ""},
                     FilterCase{"QuotesAreNotSql", "sRFID = 'x'' OR ''1''=''1'", 0, ""},
-                    FilterCase{"OtherColumn", "sName = 'Gus'", 1, "7"},
-                    FilterCase{"IdByItsText", "id = '7'", 1, "7"},
-                    FilterCase{"IdTextMustMatchWhole", "id = '07'", 0, ""},
                     FilterCase{"Blank", "  ", 8, "1"},
                     FilterCase{"Empty", "", 8, "1"}),
     [](const auto& info) { return info.param.name; });
@@ -323,48 +320,6 @@ TEST_F(CustomerTableTest, SettingFilteredToItsValueDoesNothing)
     cursor().setFiltered(true);
     EXPECT_EQ(cursor().State(), DataSetState::Edit);
     EXPECT_EQ(dbValue("sPhone", 1), "111");
-}
-
-// --- the bound boxes ---------------------------------------------------------------
-
-TEST_F(CustomerTableTest, PendingTextIsTakenBeforeSettlingDecides)
-{
-    int calls = 0;
-    cursor().setPendingTextHook([&] {
-        ++calls;
-        cursor().FindField("sPhone").setAsString("0917"); // the operator typed it
-    });
-    s.lookUp("04A1"); // browsing throughout: no box is asked
-    EXPECT_EQ(calls, 0);
-    cursor().Edit();
-    cursor().setFilter(rfidFilter("04A1"));
-    EXPECT_EQ(calls, 1);
-    EXPECT_EQ(dbValue("sPhone", 1), "0917");
-}
-
-TEST_F(CustomerTableTest, PendingTextIsTakenAtPost)
-{
-    s.lookUp("04A1");
-    cursor().Edit();
-    cursor().setPendingTextHook([&] { cursor().FindField("sName").setAsString("Ana B."); });
-    cursor().Post();
-    EXPECT_EQ(dbValue("sName", 1), "Ana B.");
-}
-
-TEST_F(CustomerTableTest, ChangedHookSeesTheNewStateAndRow)
-{
-    std::vector<std::pair<DataSetState, QString>> seen;
-    cursor().setChangedHook([&] { seen.emplace_back(cursor().State(), field("sName")); });
-
-    s.lookUp("DUP");
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back(), std::make_pair(DataSetState::Browse, QString("Cora")));
-    cursor().Edit();
-    EXPECT_EQ(seen.back(), std::make_pair(DataSetState::Edit, QString("Cora")));
-    cursor().FindField("sName").setAsString("Cora L.");
-    EXPECT_EQ(seen.back(), std::make_pair(DataSetState::Edit, QString("Cora L.")));
-    cursor().Close();
-    EXPECT_EQ(seen.back(), std::make_pair(DataSetState::Inactive, QString()));
 }
 
 // --- misuse ----------------------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "store/StoreFixture.h"
+#include "store/SqlCommand.h"
 
 #include "common/TestDb.h"
 
@@ -81,10 +82,11 @@ TEST(SqlCommand, ParameterTheTextLacksIsRefusedAndNothingIsWritten)
 {
     TestDb db;
     Store s(db.path());
-    s.uqSave.setSQL(kavlo::test::kSaleInsert);
-    s.uqSave.ParamByName("rfidno").setAsString("04A1");
-    s.uqSave.ParamByName("amount").setAsFloat(10);
-    s.uqSave.ParamByName("rfid").setAsString("typo");
-    EXPECT_EQ(errorOf([&] { s.uqSave.ExecSQL(); }), "Parameter 'rfid' not found");
+    kavlo::store::SqlCommand command(s.UConn);
+    command.setSQL("INSERT INTO sales(rfid_no, fAmount) VALUES(:rfidno, :amount)");
+    command.ParamByName("rfidno").setAsString("04A1");
+    command.ParamByName("amount").setAsFloat(10);
+    command.ParamByName("rfid").setAsString("typo");
+    EXPECT_EQ(errorOf([&] { command.ExecSQL(); }), "Parameter 'rfid' not found");
     EXPECT_EQ(db.scalar("SELECT count(*) FROM sales").toInt(), 0);
 }

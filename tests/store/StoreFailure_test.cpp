@@ -14,6 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include <functional>
 
 using kavlo::store::DataSetState;
@@ -182,7 +186,10 @@ void PrintTo(const LockCase& c, std::ostream* os)
 
 class StoreLocked : public testing::TestWithParam<LockCase> {};
 
-TEST_P(StoreLocked, StatementFailsAtOnceAndIsNotApplied)
+// A lock held longer than the busy time-out (shortened here) fails the
+// statement with SQLite's message once the time-out has passed, and nothing
+// of it is applied.
+TEST_P(StoreLocked, StatementWaitsForTheLockThenFailsAndIsNotApplied)
 {
     const LockCase& c = GetParam();
     TestDb db;
@@ -190,6 +197,7 @@ TEST_P(StoreLocked, StatementFailsAtOnceAndIsNotApplied)
     const QString before = contents(db);
 
     Store s(db.path());
+    s.UConn.setBusyTimeout(300);
     c.prepare(s);
     std::string error;
     qint64 elapsed = 0;
@@ -203,7 +211,9 @@ TEST_P(StoreLocked, StatementFailsAtOnceAndIsNotApplied)
     } // the other program ends, and its lock with it
 
     EXPECT_EQ(error, c.fails ? kLocked : "no error");
-    EXPECT_LT(elapsed, 500) << "the store waited for the lock";
+    if (c.fails) {
+        EXPECT_GE(elapsed, 250) << "the store did not wait for the lock";
+    }
     EXPECT_EQ(s.uCustomers.State(), c.cursorAfter);
     if (c.fails) {
         EXPECT_EQ(contents(db), before);
@@ -250,11 +260,49 @@ INSTANTIATE_TEST_SUITE_P(
         LockCase{"ReservedHolderInsert", kImmediate, lookUp, appendHolder, true, DataSetState::Insert}),
     [](const auto& info) { return info.param.name; });
 
+// Another program that reads the file (a report, a backup) only delays a
+// sale: the insert waits for the read to end instead of failing at once.
+TEST(StoreFailure, SaleWaitsForAnotherProgramsReadAndIsRecorded)
+{
+    TestDb db;
+    Store s(db.path());
+    s.UConn.Connect();
+    auto other = std::make_unique<OtherConnection>(db.path());
+    other->exec("BEGIN; SELECT count(*) FROM sales;"); // holds its read lock
+    std::thread reader([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        other.reset(); // the report is done
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const std::string error = errorOf([&] { s.saveSale("04A1", 100); });
+    const qint64 elapsed = timer.elapsed();
+    reader.join();
+    EXPECT_EQ(error, "no error");
+    EXPECT_GE(elapsed, 300) << "the insert did not have to wait: the read lock was not held";
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sales").toInt(), 1);
+}
+
+TEST(StoreFailure, TheProgramWaitsFiveSecondsForALock)
+{
+    TestDb db;
+    Store s(db.path());
+    s.UConn.Connect();
+    EXPECT_EQ(kavlo::store::Connection::kBusyTimeoutMs, 5000);
+    OtherConnection other(db.path());
+    other.exec("BEGIN IMMEDIATE");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(errorOf([&] { s.saveSale("04A1", 100); }), kLocked);
+    EXPECT_GE(timer.elapsed(), 4900);
+}
+
 TEST(StoreFailure, HolderUpdateRefusedByALockIsSentAgainByTheNextPost)
 {
     TestDb db;
     db.exec("INSERT INTO customers(id, sRFID, sName, sPhone) VALUES(1, '04A1', 'Ana', '111')");
     Store s(db.path());
+    s.UConn.setBusyTimeout(100);
     editPhone(s);
     {
         OtherConnection other(db.path());

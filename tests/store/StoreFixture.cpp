@@ -2,25 +2,9 @@
 
 namespace kavlo::test {
 
-QString rfidFilter(const QString& rfid)
-{
-    QString quoted = rfid;
-    quoted.replace(u'\'', QStringLiteral("''"));
-    return QStringLiteral("sRFID = '%1'").arg(quoted);
-}
-
 Store::Store(const QString& path)
 {
     UConn.setDatabase(path);
-}
-
-void Store::saveSale(const QString& rfid, double amount)
-{
-    uqSave.setActive(false);
-    uqSave.setSQL(kSaleInsert);
-    uqSave.ParamByName("rfidno").setAsString(rfid);
-    uqSave.ParamByName("amount").setAsFloat(amount);
-    uqSave.ExecSQL();
 }
 
 void Store::lookUp(const QString& rfid)

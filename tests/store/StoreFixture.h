@@ -1,8 +1,10 @@
 #pragma once
 
 #include "store/Connection.h"
+#include "store/CustomerFilter.h"
 #include "store/CustomerTable.h"
-#include "store/SqlCommand.h"
+#include "store/Holders.h"
+#include "store/Sales.h"
 #include "store/SqlQuery.h"
 #include "store/SqliteError.h"
 
@@ -12,10 +14,6 @@
 
 namespace kavlo::test {
 
-// The statement texts the program runs, exactly as it writes them.
-inline const QString kSaleInsert = QStringLiteral(
-    "INSERT INTO sales(rfid_no, fAmount, dDate) VALUES(:rfidno, :amount, "
-    "datetime(\"now\",\"localtime\"));");
 inline const QString kStartupSalesList = QStringLiteral(
     "SELECT s.id, s.rfid_no, s.fAmount, s.dDate, c.sName  FROM sales s INNER JOIN customers c "
     "ON s.rfid_no = c.sRFID");
@@ -25,20 +23,25 @@ inline const QString kSalesList = QStringLiteral(
     "customers c ON s.rfid_no = c.sRFID WHERE s.dDate BETWEEN :dFrom AND :dTo ORDER BY dDate DESC");
 
 // The filter text the program sets for an RFID: quotes doubled.
-QString rfidFilter(const QString& rfid);
+inline QString rfidFilter(const QString& rfid)
+{
+    return store::CustomerFilter::forRfid(rfid);
+}
 
-// The four store objects on one connection, as the window holds them, and
-// the sequences the card handling runs through them.
+// The store objects on one connection, as the counter holds them, and the
+// steps of the holder cursor the tests drive one by one.
 struct Store {
     explicit Store(const QString& path);
 
     store::Connection UConn;
-    store::SqlCommand uqSave{UConn};
-    store::CustomerTable uCustomers{UConn};
+    store::Sales sales{UConn};
+    store::Holders holders{UConn};
+    store::CustomerTable& uCustomers = holders.cursor();
     store::SqlQuery uQuery{UConn};
 
-    void saveSale(const QString& rfid, double amount);
-    // Open, filter on the RFID and read again: the holder lookup.
+    void saveSale(const QString& rfid, double amount) { sales.record(rfid, amount); }
+    // Open, filter on the RFID and read again: the first steps of the
+    // holder lookup, without editing.
     void lookUp(const QString& rfid);
     // Append a holder with the four columns the program writes, and Post.
     void appendHolder(const QString& rfid, const QString& name);

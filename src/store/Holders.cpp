@@ -1,0 +1,55 @@
+#include "store/Holders.h"
+
+#include "store/CustomerFilter.h"
+
+namespace kavlo::store {
+
+Holders::Holders(Connection& conn)
+    : uCustomers(conn)
+{
+}
+
+bool Holders::show(const QString& rfid, const QString& newHolderName)
+{
+    const QString filter = CustomerFilter::forRfid(rfid);
+    uCustomers.Open();
+    uCustomers.setFiltered(true);
+    uCustomers.setFilter(filter);
+    uCustomers.ExecSQL();
+    if (uCustomers.RecordCount() != 0) {
+        uCustomers.Edit();
+        return true;
+    }
+    uCustomers.Append();
+    uCustomers.FindField(QStringLiteral("sRFID")).setAsString(rfid);
+    uCustomers.FindField(QStringLiteral("sName")).setAsString(newHolderName);
+    uCustomers.FindField(QStringLiteral("sAddress")).setAsString(QStringLiteral("-"));
+    uCustomers.FindField(QStringLiteral("sPhone")).setAsString(QStringLiteral("-"));
+    uCustomers.Post();
+    // Read again, so the new holder stands with the key the database gave it.
+    uCustomers.setFiltered(true);
+    uCustomers.setFilter(filter);
+    uCustomers.ExecSQL();
+    return false;
+}
+
+void Holders::saveEdits()
+{
+    if (uCustomers.State() == DataSetState::Edit)
+        uCustomers.Post();
+}
+
+void Holders::close()
+{
+    saveEdits();
+    uCustomers.Close();
+}
+
+std::optional<QString> Holders::shownRfid()
+{
+    if (!uCustomers.hasCurrentRow())
+        return std::nullopt;
+    return uCustomers.FindField(QStringLiteral("sRFID")).AsString();
+}
+
+} // namespace kavlo::store
