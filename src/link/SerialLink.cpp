@@ -4,8 +4,12 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QFile>
 
+#include <cerrno>
 #include <limits>
+
+#include <unistd.h>
 
 namespace kavlo::link {
 
@@ -73,7 +77,11 @@ void SerialLink::Open()
         return;
     configure();
     if (!m_serial->open(QIODevice::ReadWrite)) {
-        const bool denied = m_serial->error() == QSerialPort::PermissionError;
+        // Qt reports a port held by another program as a permission error
+        // too; only a device the account may not open is one.
+        const QString device = m_portName.startsWith(u'/') ? m_portName : QStringLiteral("/dev/") + m_portName;
+        const bool denied = m_serial->error() == QSerialPort::PermissionError
+            && ::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0 && errno == EACCES;
         const QString reason = m_serial->errorString();
         m_serial->clearError();
         emit openFailed(reason, denied);

@@ -5,6 +5,7 @@
 #include "common/ScriptedPrompts.h"
 #include "common/TestDb.h"
 #include "card/CardLogic.h"
+#include "store/OtherConnection.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -15,6 +16,10 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
 
 using namespace kavlo;
 using kavlo::app::TfrmMain;
@@ -30,6 +35,7 @@ protected:
         db.exec("INSERT INTO customers(sRFID, sName, sAddress, sPhone) VALUES('04A1', 'Ana', '-', '-')");
 
         sim.setProgram(QStringLiteral(KAVLO_BINARY_DIR "/tools/kavlo-reader-sim"));
+        sim.setArguments(simArguments());
         sim.start();
         ASSERT_TRUE(sim.waitForStarted(5000));
         ASSERT_TRUE(sim.waitForReadyRead(5000));
@@ -63,6 +69,8 @@ protected:
         sim.waitForFinished(3000);
     }
 
+    // The simulator's fault options for a test's reader.
+    virtual QStringList simArguments() const { return {}; }
     void say(const QString& line) { sim.write((line + "\n").toUtf8()); }
     void click(const char* keys)
     {
@@ -174,6 +182,90 @@ TEST_F(LoadEndToEnd, NewCardIsFiledAndUsableFromItsNextRecord)
     EXPECT_FALSE(w->form().pnlKeypad->isEnabled());
     say("place 0BEEF");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->form().pnlKeypad->isEnabled(); }, 3000));
+}
+
+// CA (and Backspace, which clicks it) pressed between LOAD and the reader's
+// answer clears only the typed amount: the load the reader applies is
+// recorded.
+TEST_F(LoadEndToEnd, ClearingTheAmountAfterLoadKeepsThePendingLoad)
+{
+    click("250");
+    w->form().btnSave->click();
+    for (int i = 0; i < 5; ++i)
+        w->form().btnCA->click();
+    ASSERT_TRUE(waitForBalance("₱400.00"));
+    EXPECT_EQ(sales(), std::vector<QString>{"04A1|250.0"});
+    EXPECT_EQ(prompts.notices, QStringList{"Load Successful."});
+
+    // The next load starts from the card's true balance: nothing else was sent.
+    click("5");
+    w->form().btnSave->click();
+    ASSERT_TRUE(waitForBalance("₱405.00"));
+    EXPECT_EQ(sales(), (std::vector<QString>{"04A1|250.0", "04A1|5.0"}));
+}
+
+// A sale that cannot be recorded is not sent to the reader.
+TEST_F(LoadEndToEnd, LoadIsNotSentWhileTheSaleCannotBeRecorded)
+{
+    db.exec("ALTER TABLE sales RENAME TO sales_gone");
+    click("50");
+    w->form().btnSave->click();
+    EXPECT_EQ(prompts.errors,
+              QStringList{"The sale could not be recorded (no such table: sales), so the card was not loaded."});
+    db.exec("ALTER TABLE sales_gone RENAME TO sales");
+
+    w->form().btnSave->click(); // the amount is still typed
+    ASSERT_TRUE(waitForBalance("₱200.00")); // 150 + 50 once: the first LOAD never reached the reader
+    EXPECT_EQ(sales(), std::vector<QString>{"04A1|50.0"});
+}
+
+// Another program reading the file (an owner's report, a backup) only
+// delays the sale.
+TEST_F(LoadEndToEnd, AnotherProgramReadingTheFileDelaysTheSaleInsteadOfLosingIt)
+{
+    auto reader = std::make_unique<test::OtherConnection>(db.path());
+    reader->exec("BEGIN; SELECT count(*) FROM sales;");
+    std::thread done([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        reader.reset();
+    });
+    click("150");
+    w->form().btnSave->click();
+    const bool loaded = waitForBalance("₱300.00");
+    done.join();
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(sales(), std::vector<QString>{"04A1|150.0"});
+    EXPECT_TRUE(prompts.errors.isEmpty()) << qPrintable(prompts.errors.join('|'));
+}
+
+// A reader that never answers the first command.
+class SilentReaderEndToEnd : public LoadEndToEnd {
+protected:
+    QStringList simArguments() const override { return {"--drop", "1"}; }
+};
+
+TEST_F(SilentReaderEndToEnd, UnansweredLoadIsToldAndSettledByTheCardsNextRecord)
+{
+    click("50");
+    w->form().btnSave->click();
+    const QString told = peso("The reader did not confirm the load of ₱50.00 on card 04A1. Place the card on the "
+                              "reader again before loading it again.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.errors.isEmpty(); }, 6000));
+    EXPECT_EQ(prompts.errors, QStringList{told});
+
+    // The operator's natural next step: clear, retype, LOAD. Refused.
+    w->form().btnCA->click();
+    click("50");
+    w->form().btnSave->click();
+    EXPECT_EQ(prompts.errors, (QStringList{told, told}));
+
+    // The card, placed again, shows the load applied: its sale is recorded.
+    say("place 04A1");
+    ASSERT_TRUE(waitForBalance("₱200.00"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.notices.isEmpty(); }, 3000));
+    EXPECT_EQ(prompts.notices,
+              QStringList{peso("The reader did apply the load of ₱50.00 on card 04A1: its sale is now recorded.")});
+    EXPECT_EQ(sales(), std::vector<QString>{"04A1|50.0"});
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestZone.h"
+
 int main(int argc, char** argv)
 {
+    kavlo::test::UseTestTimeZone();
     QCoreApplication app(argc, argv);
     // Amounts in the tests are written with '.' as decimal separator and ','
     // between thousands; tests of other locales set their own.

@@ -5,8 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "common/TestZone.h"
+
 int main(int argc, char** argv)
 {
+    kavlo::test::UseTestTimeZone();
     // ctest lists the tests by running this binary, and no display may be
     // there; offscreen unless the caller chose a platform (xvfb runs).
     if (!std::getenv("QT_QPA_PLATFORM"))

@@ -212,5 +212,49 @@ TEST_F(ReaderLinkOnPty, EndlessSenderKeepsTheBufferBoundedAndTheLoopResponsive)
     EXPECT_EQ(messages.first(), QString::fromLatin1(burst.right(ReceiveBuffer::DefaultCapacity)));
 }
 
+// A device that fails in the middle of a record: the cut record is never
+// handed over as if it were whole, and the operator is told once.
+TEST(ReaderLinkFailure, APartMessageIsDroppedWhenTheDeviceFails)
+{
+    auto device = std::make_unique<FarEnd>();
+    ReaderLink link;
+    link.port().setPort(device->path());
+    QStringList messages;
+    QStringList lost;
+    QObject::connect(&link, &ReaderLink::messageReceived, [&](const QString& m) { messages << m; });
+    QObject::connect(&link, &ReaderLink::readerLost, [&](const QString& reason) { lost << reason; });
+    link.port().Open();
+    ASSERT_TRUE(link.port().Connected());
+
+    device->write("NL:04A1:0:15"); // of "NL:04A1:0:150"
+    ASSERT_TRUE(SpinUntil([&] { return link.buffer().size() == 12; }, 2000));
+    device->hangUp();
+    ASSERT_TRUE(SpinUntil([&] { return !lost.isEmpty(); }, 2000));
+    SpinFor(300); // three silences long: the timer would have handed it over by now
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('|'));
+    EXPECT_EQ(lost.size(), 1);
+    EXPECT_EQ(link.buffer().size(), 0);
+}
+
+// The operator's own Disconnect is no failure: what was half received is
+// still handed over after the silence.
+TEST(ReaderLinkFailure, DisconnectStillHandsOverWhatArrived)
+{
+    FarEnd device;
+    ReaderLink link;
+    link.port().setPort(device.path());
+    QStringList messages;
+    QStringList lost;
+    QObject::connect(&link, &ReaderLink::messageReceived, [&](const QString& m) { messages << m; });
+    QObject::connect(&link, &ReaderLink::readerLost, [&](const QString& reason) { lost << reason; });
+    link.port().Open();
+    device.write("NOC");
+    ASSERT_TRUE(SpinUntil([&] { return link.buffer().size() == 3; }, 2000));
+    link.port().Close();
+    ASSERT_TRUE(SpinUntil([&] { return !messages.isEmpty(); }, 2000));
+    EXPECT_EQ(messages, QStringList{"NOC"});
+    EXPECT_TRUE(lost.isEmpty());
+}
+
 } // namespace
 } // namespace kavlo::link

@@ -23,6 +23,9 @@ struct Reactions {
     {
         QObject::connect(&link, &SerialLink::afterOpen, [this] { seen << "open"; });
         QObject::connect(&link, &SerialLink::afterClose, [this] { seen << "close"; });
+        QObject::connect(&link, &SerialLink::openFailed,
+                         [this](const QString& reason, bool) { seen << "open failed: " + reason; });
+        QObject::connect(&link, &SerialLink::failed, [this](const QString& reason) { seen << "failed: " + reason; });
     }
     QStringList seen;
 };
@@ -64,7 +67,7 @@ void PrintTo(Blocker blocker, std::ostream* os)
 
 class SerialLinkOpenFailure : public ::testing::TestWithParam<Blocker> {};
 
-TEST_P(SerialLinkOpenFailure, StaysClosedSilentlyAndCanOpenLater)
+TEST_P(SerialLinkOpenFailure, StaysClosedSaysWhyAndCanOpenLater)
 {
     FarEnd device;
     SerialLink holder;
@@ -89,9 +92,12 @@ TEST_P(SerialLinkOpenFailure, StaysClosedSilentlyAndCanOpenLater)
     link.setPort(name);
     link.Open();
     EXPECT_FALSE(link.Connected());
-    EXPECT_TRUE(reactions.seen.isEmpty());
+    ASSERT_EQ(reactions.seen.size(), 1);
+    EXPECT_TRUE(reactions.seen.front().startsWith("open failed: ")) << qPrintable(reactions.seen.front());
+    EXPECT_GT(reactions.seen.front().size(), QString("open failed: ").size()); // a reason is given
 
     // Nothing of the failure lingers: once the port is free, it opens.
+    reactions.seen.clear();
     holder.Close();
     link.setPort(device.path());
     link.Open();
@@ -152,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(SerialLink, SerialLinkReopen, ::testing::Values(
     ReopenCase{"ClosedOtherOnlyStoresTheName", false, NewName::Other, {}, false},
     ReopenCase{"OpenSameDoesNothing", true, NewName::Same, {}, true},
     ReopenCase{"OpenOtherClosesThenOpens", true, NewName::Other, {"close", "open"}, true},
-    ReopenCase{"OpenMissingEndsClosed", true, NewName::Missing, {"close"}, false}),
+    ReopenCase{"OpenMissingEndsClosed", true, NewName::Missing, {"close", "open failed: No such file or directory"}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SerialLink, WriteStrPutsExactlyTheBytesOnTheLine)
@@ -240,7 +246,9 @@ TEST(SerialLink, DeviceGoneClosesTheLinkAndTheCpuStaysCalm)
 
     device->hangUp();
     ASSERT_TRUE(SpinUntil([&] { return !link.Connected(); }, 1000));
-    EXPECT_EQ(reactions.seen, QStringList({"open", "close"}));
+    ASSERT_EQ(reactions.seen.size(), 3);
+    EXPECT_EQ(reactions.seen.mid(0, 2), QStringList({"open", "close"}));
+    EXPECT_TRUE(reactions.seen.at(2).startsWith("failed: the device ")) << qPrintable(reactions.seen.at(2));
 
     // Qt would report the failed read again on every turn of the event
     // loop if the port stayed open.

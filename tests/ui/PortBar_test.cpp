@@ -220,7 +220,7 @@ TEST_F(PortBarTest, PickingAPortThatWillNotOpenLeavesTheLinkClosed)
     EXPECT_EQ(prompts.notices.size(), 1);
 }
 
-TEST_F(PortBarTest, ConnectToAPortThatWillNotOpenShowsNothing)
+TEST_F(PortBarTest, ConnectToAPortThatWillNotOpenSaysWhy)
 {
     link::SerialLink otherProgram;
     otherProgram.setPort(b.path());
@@ -235,8 +235,25 @@ TEST_F(PortBarTest, ConnectToAPortThatWillNotOpenShowsNothing)
         connectButton.click();
         EXPECT_FALSE(link.port().Connected()) << qPrintable(port);
         EXPECT_EQ(connectButton.text(), "Connect") << qPrintable(port);
+        ASSERT_FALSE(prompts.errors.isEmpty()) << qPrintable(port);
+        EXPECT_TRUE(prompts.errors.last().startsWith("The port " + port + " could not be opened: "))
+            << qPrintable(prompts.errors.last());
+        EXPECT_FALSE(prompts.errors.last().contains("dialout")) << qPrintable(port);
     }
+    EXPECT_EQ(prompts.errors.size(), 2);
     EXPECT_TRUE(prompts.notices.isEmpty());
+}
+
+TEST_F(PortBarTest, APortTheAccountMayNotUseNamesTheDialoutGroup)
+{
+    offer({a.path()});
+    makeBar();
+    pick(a.path());
+    bar->ComPort1OpenFailed("Permission denied", true);
+    EXPECT_EQ(prompts.errors,
+              QStringList{"The port " + a.path() + " could not be opened: Permission denied. The operator's account "
+                          "needs to be in the dialout group to use the card reader (sudo adduser NAME dialout, "
+                          "then log in again)."});
 }
 
 TEST_F(PortBarTest, RefreshWhileConnectedKeepsTheLinkOpen)
@@ -281,6 +298,9 @@ TEST_F(PortBarTest, DeviceGoneShowsConnect)
     device->hangUp();
     EXPECT_TRUE(SpinUntil([&] { return connectButton.text() == "Connect"; }, 1000));
     EXPECT_FALSE(link.port().Connected());
+    ASSERT_EQ(prompts.errors.size(), 1); // told once
+    EXPECT_TRUE(prompts.errors.front().startsWith("The card reader was disconnected (the device "))
+        << qPrintable(prompts.errors.front());
 
     // The operator plugs it back in (a new device) and connects again.
     FarEnd again;
