@@ -14,7 +14,7 @@ class QPlainTextEdit;
 class QPushButton;
 
 // Small builders that MainForm uses to place the window's controls: each
-// makes one kind of control with the design's look, names it and puts it at
+// makes one kind of control with the layout's look, names it and puts it at
 // its place in its parent.
 namespace kavlo::ui::form {
 

@@ -50,7 +50,7 @@ void MainForm::setupUi(QMainWindow* frmMain)
     setupReportPage();
     setupTabOrder();
 
-    // Size the window so that the area below the menu bar is the design's
+    // Size the window so that the area below the menu bar is the layout's
     // client area, and centre it on the screen.
     QMenuBar* menu = frmMain->menuBar();
     const int wrapped = menu->heightForWidth(ClientArea.width());

@@ -22,8 +22,8 @@ namespace kavlo::ui {
 
 class GroupBar;
 
-// Every control of the main window, by the name it has in the design, in the
-// manner of a generated form class. setupUi() builds the window's design
+// Every control of the main window, by the name it has in the layout, in the
+// manner of a generated form class. setupUi() builds the window's layout
 // state: the texts and flags before start-up changes them.
 struct MainForm {
     // Menu "File" and the two navigation actions.
@@ -87,7 +87,7 @@ struct MainForm {
     QTableView* RzDBGrid1 = nullptr;
 
     // Builds the whole window inside frmMain: every control above, with its
-    // objectName set to its design name, its parent, geometry, texts, fonts,
+    // objectName set to its layout name, its parent, geometry, texts, fonts,
     // colours and tab order; the menu; the pictures. Connects nothing but the
     // menu items to their actions.
     void setupUi(QMainWindow* frmMain);

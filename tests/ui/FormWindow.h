@@ -8,7 +8,7 @@
 namespace kavlo::test {
 
 // The main window as setupUi builds it, without any start-up wiring: the
-// design state.
+// layout state.
 struct FormWindow {
     QMainWindow window;
     ui::MainForm form;

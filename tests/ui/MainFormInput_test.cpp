@@ -1,4 +1,4 @@
-// What the design itself does with keys and clicks: the tab order, Enter in
+// What the layout itself does with keys and clicks: the tab order, Enter in
 // the holder's boxes, and the menu and side bar running the two actions.
 
 #include "FormWindow.h"

@@ -1,5 +1,5 @@
-// The window's controls as the design places them: names, parents,
-// geometry, texts and design state, and how the regions share the window.
+// The window's controls as the layout places them: names, parents,
+// geometry, texts and layout state, and how the regions share the window.
 
 #include "FormWindow.h"
 
@@ -56,7 +56,7 @@ struct Control {
     int tag = -1;     // the "Tag" property of the keypad's buttons; -1: none
 };
 
-// The design's controls whose places do not depend on the window's size.
+// The layout's controls whose places do not depend on the window's size.
 const Control Controls[] = {
     {"Image1", "RzPanel2", {307, 25, 356, 71}, nullptr},
     {"RzPanel5", "RzPanel4", {3, 3, 773, 41}, nullptr},
