@@ -63,15 +63,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Start-up: tabs hidden, loader.db opened, the no-card state, title,
+    // report dates, the Card Info page and key preview.
     void FormCreate(const QString& databaseDir);
     void wire();
+    // Shows the card logic's display state in the controls.
     void showDisplay();
+    // Key preview: digits, minus and Backspace click the keypad's buttons.
     void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // A digit button: its Tag property is the digit.
     void btnNumberClick(QObject* Sender);
-    void actCardInfoExecute();
-    void actReportsExecute();
+    void actCardInfoExecute(); // shows the Card Info page
+    void actReportsExecute();  // shows the Report page
+    // Runs a handler; an error it throws goes to the standard error box.
     template <typename Handler>
     void guarded(Handler&& handler);
+
+    // Data members carry an m_ prefix, except the window's components,
+    // which keep their layout names (ui, dsCustomers).
 
     ui::MainForm ui;
     std::unique_ptr<Prompts> m_ownPrompts;
