@@ -103,8 +103,8 @@ void ReportPage::setUpGrid()
             });
 }
 
-// A new list resets the grid's header; the operator's widths and the hidden
-// id column must outlive it.
+// A new list resets the model. The operator's widths and the hidden id
+// column outlive it, whatever the header view makes of a reset.
 void ReportPage::keepColumnWidths()
 {
     const QHeaderView* titles = m_form.RzDBGrid1->horizontalHeader();
@@ -192,7 +192,10 @@ QString ReportPage::SummaryText(bool open, int count, double total)
 {
     if (!open)
         return QString();
-    const QString sales = count == 1 ? QStringLiteral("1 sale") : QStringLiteral("%1 sales").arg(QLocale().toString(count));
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    const QString sales =
+        count == 1 ? QStringLiteral("1 sale") : QStringLiteral("%1 sales").arg(locale.toString(count));
     return sales + QStringLiteral(" \u00B7 Total ") + PesoDisplay(total);
 }
 
