@@ -6,23 +6,26 @@ namespace kavlo::store {
 
 // Three things differ from a plain LEFT JOIN of sales and customers on the
 // RFID:
-// - a sale is joined to the first holder row of its RFID in id order only
-//   (f), so holders that share an RFID never list one sale twice;
+// - a sale is joined to the first holder row of its RFID in id order only,
+//   so holders that share an RFID never list one sale twice (f holds one
+//   row per RFID: with min(id), SQLite takes the other columns from the row
+//   of that id);
 // - a NULL address or phone counts as empty text, so the name still shows;
 // - the caller binds the last day up to 23:59:59, so its last minute counts.
 // "Walk-in" stands for a sale without a holder row or without a name.
-// f holds only the RFIDs sold in the range: with the indexes of the schema
-// it is a few index look-ups, and on a file without indexes it still costs
-// one pass over each table instead of one pass over customers per sale.
+// f holds only the RFIDs sold in the range and their holder texts, built
+// once per card: with the indexes of the schema it is a few index look-ups,
+// and on a file without indexes it still costs one pass over each table
+// instead of one pass over customers per sale.
 const char* const kSalesListSql =
-    "SELECT s.id, s.rfid_no, s.fAmount, s.dDate, "
-    "CASE WHEN c.sName IS NULL THEN 'Walk-in' "
-    "ELSE (c.sName || ', ' || IFNULL(c.sAddress, '') || ' ' || IFNULL(c.sPhone, '')) END as sName "
-    "FROM sales s "
-    "LEFT JOIN (SELECT sRFID, min(id) AS first FROM customers "
+    "SELECT s.id, s.rfid_no, s.fAmount, s.dDate, IFNULL(f.holder, 'Walk-in') as sName "
+    "FROM sales s LEFT JOIN ("
+    "SELECT sRFID, min(id), "
+    "CASE WHEN sName IS NULL THEN 'Walk-in' "
+    "ELSE (sName || ', ' || IFNULL(sAddress, '') || ' ' || IFNULL(sPhone, '')) END AS holder "
+    "FROM customers "
     "WHERE sRFID IN (SELECT rfid_no FROM sales WHERE dDate BETWEEN :dFrom AND :dTo) "
     "GROUP BY sRFID) f ON f.sRFID = s.rfid_no "
-    "LEFT JOIN customers c ON c.id = f.first "
     "WHERE s.dDate BETWEEN :dFrom AND :dTo ORDER BY dDate DESC";
 
 QString SalesListFrom(const QString& firstDay)

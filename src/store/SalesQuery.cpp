@@ -12,26 +12,44 @@ namespace kavlo::store {
 
 namespace {
 
-// One QString per distinct text: every sale of a card carries the same RFID
-// and holder text, and QString's implicit sharing lets them share it.
-class TextPool {
+// Every sale of a card carries the same RFID and, within one run of the
+// statement, almost always the same holder text: one QString of each per
+// card, shared by all its rows through QString's implicit sharing, keeps ten
+// years of sales small. A name that differs from the card's last one gets a
+// copy of its own.
+class SharedTexts {
 public:
-    QString get(QByteArrayView utf8)
+    SharedTexts() { m_cards.reserve(1 << 16); }
+
+    void set(SaleRow& row, QByteArrayView rfid, QByteArrayView name)
     {
-        const std::string_view key(utf8.data(), size_t(utf8.size()));
-        if (const auto it = m_texts.find(key); it != m_texts.end())
-            return it->second;
-        QString text = QString::fromUtf8(utf8);
-        m_texts.emplace(std::string(key), text);
-        return text;
+        const std::string_view key(rfid.data(), size_t(rfid.size()));
+        auto it = m_cards.find(key);
+        if (it == m_cards.end())
+            it = m_cards.emplace(std::string(key), Card{QString::fromUtf8(rfid), {}, {}, false}).first;
+        Card& card = it->second;
+        const std::string_view text(name.data(), size_t(name.size()));
+        if (!card.named || card.nameUtf8 != text) {
+            card.nameUtf8.assign(text);
+            card.name = QString::fromUtf8(name);
+            card.named = true;
+        }
+        row.rfid_no = card.rfid;
+        row.sName = card.name;
     }
 
 private:
+    struct Card {
+        QString rfid;
+        std::string nameUtf8;
+        QString name;
+        bool named = false;
+    };
     struct Hash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_texts;
+    std::unordered_map<std::string, Card, Hash, std::equal_to<>> m_cards;
 };
 
 int column(const Statement& stmt, const char* name)
@@ -73,17 +91,15 @@ void SalesQuery::Execute()
     const int date = column(stmt, "dDate");
     const int name = column(stmt, "sName");
 
-    TextPool rfids;
-    TextPool names;
+    SharedTexts texts;
     std::vector<SaleRow> rows;
     while (stmt.step()) {
         SaleRow& row = rows.emplace_back();
         row.id = stmt.int64(id);
-        row.rfid_no = rfids.get(stmt.utf8(rfid));
+        texts.set(row, stmt.utf8(rfid), stmt.utf8(name));
         if (!stmt.isNull(amount))
             row.fAmount = stmt.real(amount);
         row.dDate = QString::fromUtf8(stmt.utf8(date));
-        row.sName = names.get(stmt.utf8(name));
     }
     m_rows = std::move(rows);
     m_active = true;
