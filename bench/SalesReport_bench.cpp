@@ -2,12 +2,13 @@
 // 1,000,000 sales over ten years, a tenth of them by cards without a holder
 // row, with and without the indexes of db/schema.sql.
 //
-// - one month, statement and rows as the page fills them, against the
-//   sqlite3 shell running the same statement on the same file (counter
-//   shell_ms and ratio = ours / shell);
-// - the whole ten years listed in the page's grid, with the peak memory of
-//   the run (peak_MB, from VmHWM after resetting it) and the time to scroll to
-//   the last row and repaint (scroll_ms);
+// - one month, "Report" as the page runs it (statement, rows, grid), against
+//   the sqlite3 shell running the same statement on the same file, taking
+//   turns: ours_ms / shell_ms (ratio) by wall time, and by CPU time
+//   (cpu_ratio), which a busy machine disturbs less;
+// - the whole ten years listed in the page's grid (best_ms, best_cpu_ms),
+//   with the peak memory of the run (peak_MB, from VmHWM after resetting it)
+//   and the time to make the last row current and repaint (scroll_ms);
 // - one month on the file without indexes.
 // The EXPLAIN QUERY PLAN of the statement on each file goes to stderr.
 #include "common/ScriptedPrompts.h"
@@ -30,6 +31,8 @@
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -89,9 +92,29 @@ test::TestDb& bigFile(test::TestDb::Kind kind)
     return *file;
 }
 
+// Wall and CPU time of one measured stretch, in milliseconds.
+struct Times {
+    double wall = 1e12;
+    double cpu = 1e12;
+    void keepBest(double w, double c)
+    {
+        wall = std::min(wall, w);
+        cpu = std::min(cpu, c);
+    }
+};
+
+double cpuMs(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
 // The sqlite3 shell running the same statement with the same bound texts,
-// its output to /dev/null; the fastest of `runs` runs, in milliseconds.
-double shellMs(const QString& path, const QString& from, const QString& to, int runs)
+// its output to /dev/null. Wall time from start to exit; CPU time of the
+// child (user and system).
+bool runShell(const QString& path, const QString& from, const QString& to, Times& best)
 {
     const QString script = QStringLiteral(".parameter init\n"
                                           ".parameter set :dFrom \"'%1'\"\n"
@@ -99,20 +122,18 @@ double shellMs(const QString& path, const QString& from, const QString& to, int 
                                           "%3;\n")
                                .arg(store::SalesListFrom(from), store::SalesListTo(to),
                                     QString::fromLatin1(store::kSalesListSql));
-    double best = 1e12;
-    for (int i = 0; i < runs; ++i) {
-        QProcess shell;
-        shell.setStandardOutputFile(QStringLiteral("/dev/null"));
-        QElapsedTimer timer;
-        timer.start();
-        shell.start(QStringLiteral("sqlite3"), {path});
-        shell.write(script.toUtf8());
-        shell.closeWriteChannel();
-        if (!shell.waitForFinished(120'000) || shell.exitCode() != 0)
-            return -1;
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
+    QProcess shell;
+    shell.setStandardOutputFile(QStringLiteral("/dev/null"));
+    const double cpuBefore = cpuMs(RUSAGE_CHILDREN);
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(QStringLiteral("sqlite3"), {path});
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    if (!shell.waitForFinished(120'000) || shell.exitCode() != 0)
+        return false;
+    best.keepBest(timer.nsecsElapsed() / 1e6, cpuMs(RUSAGE_CHILDREN) - cpuBefore);
+    return true;
 }
 
 // The page as the window has it: the form's controls, the page's logic and
@@ -143,24 +164,34 @@ struct Page {
     std::unique_ptr<ui::ReportPage> page;
 };
 
+// Ours and the shell's runs take turns, so both see the same load on the
+// machine; the best of each counts.
 void oneMonth(benchmark::State& state, test::TestDb::Kind kind)
 {
     const QString path = bigFile(kind).path();
     Page page(path);
-    QElapsedTimer timer;
-    double oursMs = 1e12;
+    Times ours;
+    Times shell;
     for (auto _ : state) {
+        const double cpuBefore = cpuMs(RUSAGE_SELF);
+        QElapsedTimer timer;
         timer.start();
         page.list(kMonthFrom, kMonthTo);
-        oursMs = std::min(oursMs, timer.nsecsElapsed() / 1e6);
+        ours.keepBest(timer.nsecsElapsed() / 1e6, cpuMs(RUSAGE_SELF) - cpuBefore);
+        state.PauseTiming();
         if (!page.prompts.errors.isEmpty() || page.report.count() == 0)
             state.SkipWithError("no rows");
+        if (!runShell(path, kMonthFrom, kMonthTo, shell))
+            state.SkipWithError("the sqlite3 shell failed");
+        state.ResumeTiming();
     }
-    const double shell = shellMs(path, kMonthFrom, kMonthTo, 5);
     state.counters["rows"] = page.report.count();
-    state.counters["best_ms"] = oursMs;
-    state.counters["shell_ms"] = shell;
-    state.counters["ratio"] = shell > 0 ? oursMs / shell : -1;
+    state.counters["ours_ms"] = ours.wall;
+    state.counters["shell_ms"] = shell.wall;
+    state.counters["ratio"] = ours.wall / shell.wall;
+    state.counters["ours_cpu_ms"] = ours.cpu;
+    state.counters["shell_cpu_ms"] = shell.cpu;
+    state.counters["cpu_ratio"] = ours.cpu / shell.cpu;
 }
 
 void BM_Report_OneMonth_Indexed(benchmark::State& state)
@@ -193,14 +224,19 @@ void BM_Report_TenYears(benchmark::State& state)
     long peak = 0;
     double scrollMs = 0;
     int rows = 0;
+    Times listed;
     for (auto _ : state) {
         state.PauseTiming();
         auto page = std::make_unique<Page>(path);
         resetPeak();
         state.ResumeTiming();
 
+        const double cpuBefore = cpuMs(RUSAGE_SELF);
+        QElapsedTimer listing;
+        listing.start();
         page->list(kAllFrom, kAllTo);
         QApplication::processEvents();
+        listed.keepBest(listing.nsecsElapsed() / 1e6, cpuMs(RUSAGE_SELF) - cpuBefore);
 
         state.PauseTiming();
         rows = page->report.count();
@@ -215,12 +251,14 @@ void BM_Report_TenYears(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["rows"] = rows;
+    state.counters["best_ms"] = listed.wall;
+    state.counters["best_cpu_ms"] = listed.cpu;
     state.counters["peak_MB"] = peak / 1024.0;
     state.counters["scroll_ms"] = scrollMs;
 }
 
-BENCHMARK(BM_Report_OneMonth_Indexed)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Report_OneMonth_NoIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Report_OneMonth_Indexed)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_Report_OneMonth_NoIndex)->Unit(benchmark::kMillisecond)->Iterations(8);
 BENCHMARK(BM_Report_TenYears)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -4,9 +4,10 @@
 #include "store/SqliteError.h"
 #include "store/Statement.h"
 
+#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace kavlo::store {
 
@@ -19,15 +20,11 @@ namespace {
 // copy of its own.
 class SharedTexts {
 public:
-    SharedTexts() { m_cards.reserve(1 << 16); }
+    SharedTexts() : m_slots(1 << 12, kEmpty) {}
 
     void set(SaleRow& row, QByteArrayView rfid, QByteArrayView name)
     {
-        const std::string_view key(rfid.data(), size_t(rfid.size()));
-        auto it = m_cards.find(key);
-        if (it == m_cards.end())
-            it = m_cards.emplace(std::string(key), Card{QString::fromUtf8(rfid), {}, {}, false}).first;
-        Card& card = it->second;
+        Card& card = cardOf(std::string_view(rfid.data(), size_t(rfid.size())));
         const std::string_view text(name.data(), size_t(name.size()));
         if (!card.named || card.nameUtf8 != text) {
             card.nameUtf8.assign(text);
@@ -40,16 +37,50 @@ public:
 
 private:
     struct Card {
+        std::string key;
         QString rfid;
         std::string nameUtf8;
         QString name;
         bool named = false;
     };
-    struct Hash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-    std::unordered_map<std::string, Card, Hash, std::equal_to<>> m_cards;
+    static constexpr quint32 kEmpty = 0xFFFFFFFF;
+
+    // Open addressing over indexes into m_cards: one probe of a small array
+    // per row instead of a walk through a node-based map.
+    Card& cardOf(std::string_view key)
+    {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = std::hash<std::string_view>{}(key) & mask;
+        while (m_slots[i] != kEmpty) {
+            Card& card = m_cards[m_slots[i]];
+            if (card.key == key)
+                return card;
+            i = (i + 1) & mask;
+        }
+        m_slots[i] = quint32(m_cards.size());
+        Card& card = m_cards.emplace_back();
+        card.key.assign(key);
+        card.rfid = QString::fromUtf8(key.data(), qsizetype(key.size()));
+        if (m_cards.size() * 2 > m_slots.size())
+            grow();
+        return m_cards.back();
+    }
+
+    void grow()
+    {
+        std::vector<quint32> table(m_slots.size() * 2, kEmpty);
+        const size_t mask = table.size() - 1;
+        for (quint32 c = 0; c < m_cards.size(); ++c) {
+            size_t i = std::hash<std::string_view>{}(m_cards[c].key) & mask;
+            while (table[i] != kEmpty)
+                i = (i + 1) & mask;
+            table[i] = c;
+        }
+        m_slots = std::move(table);
+    }
+
+    std::vector<quint32> m_slots;
+    std::deque<Card> m_cards; // stable while it grows
 };
 
 int column(const Statement& stmt, const char* name)

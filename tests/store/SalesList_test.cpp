@@ -227,3 +227,37 @@ TEST_F(SalesReportTest, AFailedReportLeavesNothingListed)
 }
 
 } // namespace
+
+namespace {
+
+// The rows share their texts per card; every row must still carry its own.
+TEST(SalesQueryRows, EachRowKeepsItsOwnRfidAndName)
+{
+    TestDb db;
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+            "INSERT INTO customers(sRFID, sName, sAddress, sPhone) SELECT 'R' || i, 'H' || i, 'A', 'P' FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+            "INSERT INTO sales(rfid_no, fAmount, dDate) SELECT 'R' || (i * 7 % 5003), i, "
+            "datetime('2022-01-01', '+' || i || ' minutes') FROM n;"
+            "INSERT INTO customers(sRFID, sName, sAddress, sPhone) VALUES('R1', 'Second', 'A', 'P')");
+    kavlo::store::Connection conn;
+    conn.setDatabase(db.path());
+    const auto rows = kavlo::store::ListSales(conn, "2022-01-01", "2022-12-31");
+    ASSERT_EQ(rows.size(), 20000u);
+    for (const SaleRow& r : rows) {
+        const int card = r.rfid_no.mid(1).toInt();
+        const QString holder = card >= 1 && card <= 5000 ? "H" + r.rfid_no.mid(1) + ", A P" : "Walk-in";
+        ASSERT_EQ(r.sName, holder) << r.id;
+    }
+
+    // A text that joins each holder row gives one card two names.
+    SalesQuery uQuery(conn);
+    uQuery.setSQL(kavlo::test::kStartupSalesList + " WHERE s.rfid_no = 'R1' ORDER BY s.id, c.id");
+    uQuery.Execute();
+    ASSERT_GE(uQuery.RecordCount(), 2);
+    EXPECT_EQ(uQuery.rows()[0].sName, "H1");
+    EXPECT_EQ(uQuery.rows()[1].sName, "Second");
+    EXPECT_EQ(uQuery.rows()[1].rfid_no, "R1");
+}
+
+} // namespace
