@@ -143,7 +143,7 @@ struct Page {
     {
         conn.setDatabase(path);
         form.setupUi(&window);
-        page = std::make_unique<ui::ReportPage>(form, report, prompts);
+        page = std::make_unique<ui::ReportPage>(form, conn, prompts);
         form.PageControl->setCurrentWidget(form.tsReport);
         window.show();
         QApplication::processEvents();
@@ -156,8 +156,6 @@ struct Page {
     }
 
     store::Connection conn;
-    store::SalesQuery uQuery{conn};
-    store::SalesReport report{uQuery};
     test::ScriptedPrompts prompts;
     QMainWindow window;
     ui::MainForm form;
@@ -179,13 +177,13 @@ void oneMonth(benchmark::State& state, test::TestDb::Kind kind)
         page.list(kMonthFrom, kMonthTo);
         ours.keepBest(timer.nsecsElapsed() / 1e6, cpuMs(RUSAGE_SELF) - cpuBefore);
         state.PauseTiming();
-        if (!page.prompts.errors.isEmpty() || page.report.count() == 0)
+        if (!page.prompts.errors.isEmpty() || page.page->report().count() == 0)
             state.SkipWithError("no rows");
         if (!runShell(path, kMonthFrom, kMonthTo, shell))
             state.SkipWithError("the sqlite3 shell failed");
         state.ResumeTiming();
     }
-    state.counters["rows"] = page.report.count();
+    state.counters["rows"] = page.page->report().count();
     state.counters["ours_ms"] = ours.wall;
     state.counters["shell_ms"] = shell.wall;
     state.counters["ratio"] = ours.wall / shell.wall;
@@ -239,7 +237,7 @@ void BM_Report_TenYears(benchmark::State& state)
         listed.keepBest(listing.nsecsElapsed() / 1e6, cpuMs(RUSAGE_SELF) - cpuBefore);
 
         state.PauseTiming();
-        rows = page->report.count();
+        rows = page->page->report().count();
         QTableView* grid = page->form.RzDBGrid1;
         QElapsedTimer timer;
         timer.start();
