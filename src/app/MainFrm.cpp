@@ -9,13 +9,13 @@
 #include "ui/HolderBinding.h"
 #include "ui/KeypadKeys.h"
 #include "ui/PortBar.h"
+#include "ui/ReportPage.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDate>
-#include <QDateEdit>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -49,6 +49,7 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
                                    [](int ms) { QThread::msleep(ulong(ms)); }},
                                   this);
     m_portBar = new ui::PortBar(ui.ComComboBox, ui.RzBitBtn1, ui.btnConnect, *m_link, *m_prompts, this);
+    m_reportPage = new ui::ReportPage(ui, m_counter->connection(), *m_prompts, this);
     wire();
 
     FormCreate(options.databaseDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.databaseDir);

@@ -22,6 +22,7 @@ class CustomerTable;
 namespace ui {
 class HolderBinding;
 class PortBar;
+class ReportPage;
 } // namespace ui
 } // namespace kavlo
 
@@ -51,6 +52,7 @@ public:
     card::Counter& counter() { return *m_counter; }
     ui::HolderBinding& holderBoxes() { return *dsCustomers; }
     store::CustomerTable& customers();
+    ui::ReportPage& reportPage() { return *m_reportPage; }
     bool keyPreview() const { return m_keyPreview; }
     QString databasePath() const { return m_databasePath; }
 
@@ -92,6 +94,7 @@ private:
     // Children of the window, made after its widgets: they outlive the
     // widgets' last events when the window goes.
     card::Counter* m_counter = nullptr;
+    ui::ReportPage* m_reportPage = nullptr;
     QString m_databasePath;
     bool m_keyPreview = false;
 };

@@ -50,6 +50,9 @@ void Connection::Connect()
     // file that is not a database, or one locked exclusively.
     exec("select * from sqlite_master");
     exec("PRAGMA foreign_keys = ON");
+    // Temporary tables and indexes (the sales list builds one per run) stay
+    // in memory instead of spilling to a temporary file.
+    exec("PRAGMA temp_store = MEMORY");
     // The sale insert writes its datetime() arguments as double-quoted words;
     // keep them read as text even where the library's default refuses that.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DML, 1, nullptr);

@@ -142,4 +142,25 @@ QVariant Statement::value(int column) const
     }
 }
 
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(m_stmt.get(), column) == SQLITE_NULL;
+}
+
+qint64 Statement::int64(int column) const
+{
+    return sqlite3_column_int64(m_stmt.get(), column);
+}
+
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(m_stmt.get(), column);
+}
+
+QByteArrayView Statement::utf8(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt.get(), column));
+    return QByteArrayView(text, text ? sqlite3_column_bytes(m_stmt.get(), column) : 0);
+}
+
 } // namespace kavlo::store

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -35,6 +36,12 @@ public:
     int columnIndex(const QString& name) const; // -1 when absent
     // NULL gives an invalid QVariant; INTEGER qint64, REAL double, TEXT QString.
     QVariant value(int column) const;
+    // Typed reads for hot loops: no QVariant in between. utf8() is valid
+    // until the next step and empty for NULL.
+    bool isNull(int column) const;
+    qint64 int64(int column) const;
+    double real(int column) const;
+    QByteArrayView utf8(int column) const;
 
 private:
     int parameterIndex(const QString& name) const;

@@ -1,9 +1,9 @@
 #include "ui/FormHelpers.h"
 
+#include "ui/DateField.h"
 #include "ui/FlatButton.h"
 #include "ui/FlatPanel.h"
 
-#include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -67,14 +67,9 @@ QPlainTextEdit* holderBox(QWidget* parent, const char* name, const QRect& geomet
     return e;
 }
 
-QDateEdit* dateField(QWidget* parent, const char* name, const QRect& geometry)
+DateField* dateField(QWidget* parent, const char* name, const QRect& geometry)
 {
-    auto* d = place<QDateEdit>(parent, name, geometry);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    d->setCalendarPopup(true);
-    d->setSpecialValueText(QStringLiteral(" "));
-    d->setDate(d->minimumDate());
-    return d;
+    return place<DateField>(parent, name, geometry); // holds no date yet
 }
 
 void chainTabOrder(std::initializer_list<QWidget*> order)

@@ -7,11 +7,14 @@
 
 #include <initializer_list>
 
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+
+namespace kavlo::ui {
+class DateField;
+}
 
 // Small builders that MainForm uses to place the window's controls: each
 // makes one kind of control with the layout's look, names it and puts it at
@@ -48,9 +51,8 @@ QPushButton* systemButton(QWidget* parent, const char* name, const QString& text
 // A card holder box: multi-line, without scroll bars unless it scrolls.
 QPlainTextEdit* holderBox(QWidget* parent, const char* name, const QRect& geometry, bool scrolls);
 
-// A date field with the "yyyy-MM-dd" pattern and a drop-down calendar that
-// holds no date yet: it sits at its minimum, which shows as a blank.
-QDateEdit* dateField(QWidget* parent, const char* name, const QRect& geometry);
+// A date field ("yyyy-mm-dd", drop-down calendar) that holds no date yet.
+DateField* dateField(QWidget* parent, const char* name, const QRect& geometry);
 
 // Tab order: each widget of the list after the one before it.
 void chainTabOrder(std::initializer_list<QWidget*> order);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "ui/DateField.h"
+
 #include <QString>
 
 #include <array>
 
 class QAction;
 class QComboBox;
-class QDateEdit;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -78,9 +79,9 @@ struct MainForm {
     // Report page.
     QFrame* RzPanel6 = nullptr;
     QLabel* Label9 = nullptr;
-    QDateEdit* edtDateFrom = nullptr;
+    DateField* edtDateFrom = nullptr;
     QLabel* Label10 = nullptr;
-    QDateEdit* edtDateTo = nullptr;
+    DateField* edtDateTo = nullptr;
     QPushButton* RzButton12 = nullptr;
     QPushButton* RzButton13 = nullptr;
     QFrame* RzToolbar1 = nullptr;

@@ -3,6 +3,7 @@
 #include "ui/MainForm.h"
 
 #include "ui/CentredChild.h"
+#include "ui/DateField.h"
 #include "ui/EnterKeyFilter.h"
 #include "ui/Fonts.h"
 #include "ui/FormHelpers.h"
@@ -10,7 +11,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>

@@ -5,6 +5,8 @@
 #include "common/TestDb.h"
 #include "card/CardLogic.h"
 #include "card/Counter.h"
+#include "store/SaleRow.h"
+#include "ui/ReportPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -192,6 +195,26 @@ TEST_F(MainFrmTest, HolderBoxesNeverShowAnotherCardsHolder)
     EXPECT_FALSE(f.edtName->isReadOnly());
     EXPECT_EQ(db.column("SELECT sRFID || '|' || sName FROM customers ORDER BY id"),
               (std::vector<QString>{"04A1|Ana Cruz", "05B2|Ben"}));
+}
+
+TEST_F(MainFrmTest, ReportListsTodaysSalesFromTheDatesSetAtStartUp)
+{
+    test::TestDb db;
+    db.exec("INSERT INTO customers(sRFID, sName, sAddress, sPhone) VALUES('04A1', 'Ana', 'Main St', '111');"
+            "INSERT INTO sales(rfid_no, fAmount, dDate) VALUES"
+            " ('04A1', 250, datetime('now', 'localtime', 'start of day', '+1 second')),"
+            " ('04A1', 100, datetime('now', 'localtime', 'start of day', '-1 second'))");
+    auto w = start(db);
+    const ui::MainForm& f = w->form();
+    w->form().actReports->trigger();
+    QTest::mouseClick(f.RzButton12, Qt::LeftButton);
+
+    ASSERT_TRUE(w->reportPage().isOpen());
+    ASSERT_EQ(w->reportPage().rows().size(), 1u);
+    EXPECT_EQ(w->reportPage().rows()[0].sName, "Ana, Main St 111");
+    EXPECT_EQ(f.RzDBGrid1->model()->rowCount(), 1);
+    EXPECT_EQ(f.RzStatusBar1->findChild<QLabel*>("lblSalesSummary")->text(), peso("1 sale · Total ₱250.00"));
+    EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
 class KeypadKeysTest : public MainFrmTest {

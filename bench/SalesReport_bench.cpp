@@ -1,0 +1,273 @@
+// The Report page over a shop's file grown large: 100,000 card holders and
+// 1,000,000 sales over ten years, a tenth of them by cards without a holder
+// row, with and without the indexes of db/schema.sql.
+//
+// - one month, "Report" as the page runs it (statement, rows, grid), against
+//   the sqlite3 shell running the same statement on the same file, taking
+//   turns: ours_ms / shell_ms (ratio) by wall time, and by CPU time
+//   (cpu_ratio), which a busy machine disturbs less;
+// - the whole ten years listed in the page's grid (best_ms, best_cpu_ms),
+//   with the peak memory of the run (peak_MB, from VmHWM after resetting it)
+//   and the time to make the last row current and repaint (scroll_ms);
+// - one month on the file without indexes.
+// The EXPLAIN QUERY PLAN of the statement on each file goes to stderr.
+#include "common/ScriptedPrompts.h"
+#include "common/TestDb.h"
+#include "store/Connection.h"
+#include "store/SalesList.h"
+#include "store/SalesQuery.h"
+#include "store/SalesReport.h"
+#include "store/Statement.h"
+#include "ui/MainForm.h"
+#include "ui/ReportPage.h"
+#include "ui/SalesGridModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace kavlo;
+
+namespace {
+
+constexpr int kHolders = 100'000;
+constexpr int kSales = 1'000'000;
+// One month in the middle of the ten years.
+const QString kMonthFrom = QStringLiteral("2020-03-01");
+const QString kMonthTo = QStringLiteral("2020-03-31");
+const QString kAllFrom = QStringLiteral("2000-01-01");
+const QString kAllTo = QStringLiteral("2030-12-31");
+
+void printPlan(const QString& path, const char* what)
+{
+    store::Connection conn;
+    conn.setDatabase(path);
+    store::Statement plan(conn.handle(), QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(store::kSalesListSql));
+    std::fprintf(stderr, "EXPLAIN QUERY PLAN of the sales list, %s:\n", what);
+    while (plan.step())
+        std::fprintf(stderr, "  %d %d %s\n", int(plan.int64(0)), int(plan.int64(1)),
+                     plan.value(3).toString().toUtf8().constData());
+}
+
+// Sales every 315 seconds from 2016-01-01: ten years. Every tenth sale is
+// by one of 50,000 cards without a holder row; the others by one of the
+// 100,000 holders.
+test::TestDb& bigFile(test::TestDb::Kind kind)
+{
+    static std::unique_ptr<test::TestDb> files[2];
+    auto& file = files[kind == test::TestDb::Kind::Schema ? 0 : 1];
+    if (!file) {
+        file = std::make_unique<test::TestDb>(kind);
+        file->exec(QStringLiteral(
+                       "BEGIN;"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                       "INSERT INTO customers(sRFID, sName, sAddress, sPhone) "
+                       "SELECT printf('%08X', i * 7919), 'Holder ' || i, i || ' Mabini St., Poblacion', "
+                       "'0917 555 ' || printf('%04d', i % 10000) FROM n;"
+                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+                       "INSERT INTO sales(rfid_no, fAmount, dDate) "
+                       "SELECT CASE WHEN i % 10 = 0 THEN printf('W%07X', i % 50000) "
+                       "ELSE printf('%08X', ((i * 37) % %1 + 1) * 7919) END, "
+                       "(i % 20) * 50 - 100, datetime('2016-01-01', '+' || (i * 315) || ' seconds') FROM n;"
+                       "COMMIT;")
+                       .arg(kHolders)
+                       .arg(kSales));
+        printPlan(file->path(), kind == test::TestDb::Kind::Schema ? "file with indexes" : "file without indexes");
+    }
+    return *file;
+}
+
+// Wall and CPU time of one measured stretch, in milliseconds.
+struct Times {
+    double wall = 1e12;
+    double cpu = 1e12;
+    void keepBest(double w, double c)
+    {
+        wall = std::min(wall, w);
+        cpu = std::min(cpu, c);
+    }
+};
+
+double cpuMs(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// The sqlite3 shell running the same statement with the same bound texts,
+// its output to /dev/null. Wall time from start to exit; CPU time of the
+// child (user and system).
+bool runShell(const QString& path, const QString& from, const QString& to, Times& best)
+{
+    const QString script = QStringLiteral(".parameter init\n"
+                                          ".parameter set :dFrom \"'%1'\"\n"
+                                          ".parameter set :dTo \"'%2'\"\n"
+                                          "%3;\n")
+                               .arg(store::SalesListFrom(from), store::SalesListTo(to),
+                                    QString::fromLatin1(store::kSalesListSql));
+    QProcess shell;
+    shell.setStandardOutputFile(QStringLiteral("/dev/null"));
+    const double cpuBefore = cpuMs(RUSAGE_CHILDREN);
+    QElapsedTimer timer;
+    timer.start();
+    shell.start(QStringLiteral("sqlite3"), {path});
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    if (!shell.waitForFinished(120'000) || shell.exitCode() != 0)
+        return false;
+    best.keepBest(timer.nsecsElapsed() / 1e6, cpuMs(RUSAGE_CHILDREN) - cpuBefore);
+    return true;
+}
+
+// The page as the window has it: the form's controls, the page's logic and
+// its grid, shown on the offscreen screen.
+struct Page {
+    explicit Page(const QString& path)
+    {
+        conn.setDatabase(path);
+        form.setupUi(&window);
+        page = std::make_unique<ui::ReportPage>(form, conn, prompts);
+        form.PageControl->setCurrentWidget(form.tsReport);
+        window.show();
+        QApplication::processEvents();
+    }
+    void list(const QString& from, const QString& to)
+    {
+        form.edtDateFrom->setValue(QDate::fromString(from, Qt::ISODate));
+        form.edtDateTo->setValue(QDate::fromString(to, Qt::ISODate));
+        page->RzButton12Click();
+    }
+
+    store::Connection conn;
+    test::ScriptedPrompts prompts;
+    QMainWindow window;
+    ui::MainForm form;
+    std::unique_ptr<ui::ReportPage> page;
+};
+
+// Ours and the shell's runs take turns, so both see the same load on the
+// machine; the best of each counts.
+void oneMonth(benchmark::State& state, test::TestDb::Kind kind)
+{
+    const QString path = bigFile(kind).path();
+    Page page(path);
+    Times ours;
+    Times shell;
+    for (auto _ : state) {
+        const double cpuBefore = cpuMs(RUSAGE_SELF);
+        QElapsedTimer timer;
+        timer.start();
+        page.list(kMonthFrom, kMonthTo);
+        ours.keepBest(timer.nsecsElapsed() / 1e6, cpuMs(RUSAGE_SELF) - cpuBefore);
+        state.PauseTiming();
+        if (!page.prompts.errors.isEmpty() || page.page->report().count() == 0)
+            state.SkipWithError("no rows");
+        if (!runShell(path, kMonthFrom, kMonthTo, shell))
+            state.SkipWithError("the sqlite3 shell failed");
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = page.page->report().count();
+    state.counters["ours_ms"] = ours.wall;
+    state.counters["shell_ms"] = shell.wall;
+    state.counters["ratio"] = ours.wall / shell.wall;
+    state.counters["ours_cpu_ms"] = ours.cpu;
+    state.counters["shell_cpu_ms"] = shell.cpu;
+    state.counters["cpu_ratio"] = ours.cpu / shell.cpu;
+}
+
+void BM_Report_OneMonth_Indexed(benchmark::State& state)
+{
+    oneMonth(state, test::TestDb::Kind::Schema);
+}
+void BM_Report_OneMonth_NoIndex(benchmark::State& state)
+{
+    oneMonth(state, test::TestDb::Kind::Bare);
+}
+
+long peakKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void BM_Report_TenYears(benchmark::State& state)
+{
+    const QString path = bigFile(test::TestDb::Kind::Schema).path();
+    long peak = 0;
+    double scrollMs = 0;
+    int rows = 0;
+    Times listed;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto page = std::make_unique<Page>(path);
+        resetPeak();
+        state.ResumeTiming();
+
+        const double cpuBefore = cpuMs(RUSAGE_SELF);
+        QElapsedTimer listing;
+        listing.start();
+        page->list(kAllFrom, kAllTo);
+        QApplication::processEvents();
+        listed.keepBest(listing.nsecsElapsed() / 1e6, cpuMs(RUSAGE_SELF) - cpuBefore);
+
+        state.PauseTiming();
+        rows = page->page->report().count();
+        QTableView* grid = page->form.RzDBGrid1;
+        QElapsedTimer timer;
+        timer.start();
+        page->page->setCurrentRow(rows - 1);
+        grid->viewport()->repaint();
+        scrollMs = timer.nsecsElapsed() / 1e6;
+        peak = std::max(peak, peakKb());
+        page.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = rows;
+    state.counters["best_ms"] = listed.wall;
+    state.counters["best_cpu_ms"] = listed.cpu;
+    state.counters["peak_MB"] = peak / 1024.0;
+    state.counters["scroll_ms"] = scrollMs;
+}
+
+BENCHMARK(BM_Report_OneMonth_Indexed)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_Report_OneMonth_NoIndex)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_Report_TenYears)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "store/SalesQuery.h"
+#include "store/SalesReport.h"
+
+#include <QObject>
+#include <QString>
+
+#include <vector>
+
+class QLabel;
+
+namespace kavlo {
+class Prompts;
+namespace store {
+class Connection;
+}
+} // namespace kavlo
+
+namespace kavlo::ui {
+
+struct MainForm;
+class SalesGridModel;
+
+// The Report page's controls at work: the date fields' texts, "Report"
+// (RzButton12Click), the grid RzDBGrid1 over UniDataSource1, and the count
+// and total of the listed sales in the status bar (lblSalesSummary). It owns
+// the page's query uQuery and its plain state store::SalesReport, which the
+// printed report reads too.
+class ReportPage : public QObject {
+    Q_OBJECT
+
+public:
+    ReportPage(MainForm& form, store::Connection& conn, Prompts& prompts, QObject* parent = nullptr);
+    ~ReportPage() override;
+
+    // "Report": runs the list for the two date fields under a wait cursor.
+    // An error shows in the error box and leaves the query closed and the
+    // grid with its titles only. True when the query is open afterwards.
+    bool RzButton12Click();
+
+    // What is listed, for the printed report: the rows in the grid's order,
+    // whether the query is open, and the current row (settable; it follows
+    // the grid's selection and the grid follows it).
+    const std::vector<store::SaleRow>& rows() const;
+    bool isOpen() const;
+    store::SalesReport& report() { return m_report; }
+    int currentRow() const;
+    void setCurrentRow(int row);
+    // The date fields' texts: "yyyy-mm-dd" or empty.
+    QString firstDayText() const;
+    QString lastDayText() const;
+
+    SalesGridModel* UniDataSource1 = nullptr;
+    QLabel* lblSalesSummary = nullptr;
+
+    // "142 sales · Total ₱12,345.00"; empty while the query is closed.
+    static QString SummaryText(bool open, int count, double total);
+
+private:
+    void setUpGrid();
+    void showRows();
+    void showCurrentRow();
+    void keepColumnWidths();
+    void restoreColumnWidths();
+
+    MainForm& m_form;
+    store::SalesQuery uQuery;
+    store::SalesReport m_report{uQuery};
+    Prompts& m_prompts;
+    std::vector<int> m_widths; // the operator's column widths across a new list
+};
+
+} // namespace kavlo::ui
