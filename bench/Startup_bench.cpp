@@ -7,7 +7,9 @@
 //
 // kavlo runs as a copy in a temporary folder with its own loader.db, so the
 // build tree's database is never touched. The two programs take turns, in
-// alternating order; medians are reported.
+// alternating order; medians are reported. On a busy machine the wall
+// times spread widely; the CPU time the program used until its window was
+// mapped (read from /proc with the program stopped at the map) does not.
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
@@ -121,8 +123,28 @@ private:
     xcb_connection_t* m_connection = nullptr;
 };
 
-// Milliseconds from fork/exec of program to its window mapped.
-double timeStart(const std::string& program, const std::string& display, MapWatch& watch)
+// CPU time all threads of a process have used so far, in milliseconds.
+double cpuMs(pid_t pid)
+{
+    double ns = 0;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        if (FILE* file = std::fopen((task.path() / "schedstat").c_str(), "r")) {
+            unsigned long long onCpu = 0;
+            if (std::fscanf(file, "%llu", &onCpu) == 1)
+                ns += double(onCpu);
+            std::fclose(file);
+        }
+    }
+    return ns / 1e6;
+}
+
+struct Start {
+    double wallMs; // fork/exec to the window mapped
+    double cpuMs;  // CPU time the program used until then, all its threads
+};
+
+Start timeStart(const std::string& program, const std::string& display, MapWatch& watch)
 {
     watch.drain();
     const auto start = Clock::now();
@@ -138,11 +160,15 @@ double timeStart(const std::string& program, const std::string& display, MapWatc
     }
     const bool mapped = watch.waitForMap(30000);
     const auto end = Clock::now();
-    kill(pid, SIGTERM);
+    // Stopped at once, so its CPU time is read as of the map (nearly).
+    kill(pid, SIGSTOP);
+    waitpid(pid, nullptr, WUNTRACED);
+    const double cpu = cpuMs(pid);
+    kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
     if (!mapped)
         fail(program + " mapped no window within 30 s");
-    return std::chrono::duration<double, std::milli>(end - start).count();
+    return {std::chrono::duration<double, std::milli>(end - start).count(), cpu};
 }
 
 double median(std::vector<double> values)
@@ -169,25 +195,29 @@ void run(int runs, const fs::path& kavlo)
     MapWatch watch(xvfb.display());
     const std::string programs[2] = {copy.string(), KAVLO_BARE_WINDOW};
     std::vector<double> times[2];
+    std::vector<double> cpu[2];
     timeStart(programs[0], xvfb.display(), watch); // warm the file caches
     timeStart(programs[1], xvfb.display(), watch);
     for (int i = 0; i < runs; ++i) {
         for (int k = 0; k < 2; ++k) {
             const int which = (i + k) % 2;
-            times[which].push_back(timeStart(programs[which], xvfb.display(), watch));
+            const Start measured = timeStart(programs[which], xvfb.display(), watch);
+            times[which].push_back(measured.wallMs);
+            cpu[which].push_back(measured.cpuMs);
         }
     }
     fs::remove_all(folder);
 
     const char* names[2] = {"kavlo", "bare Qt window"};
     std::printf("Start-up to the mapped window, %d runs each under Xvfb %s\n", runs, xvfb.display().c_str());
-    std::printf("%-16s %10s %10s %10s\n", "program", "median ms", "min ms", "max ms");
+    std::printf("%-16s %10s %10s %10s %14s\n", "program", "median ms", "min ms", "max ms", "median CPU ms");
     for (int k = 0; k < 2; ++k) {
-        std::printf("%-16s %10.1f %10.1f %10.1f\n", names[k], median(times[k]),
+        std::printf("%-16s %10.1f %10.1f %10.1f %14.1f\n", names[k], median(times[k]),
                     *std::min_element(times[k].begin(), times[k].end()),
-                    *std::max_element(times[k].begin(), times[k].end()));
+                    *std::max_element(times[k].begin(), times[k].end()), median(cpu[k]));
     }
-    std::printf("ratio kavlo / bare (medians): %.2f\n", median(times[0]) / median(times[1]));
+    std::printf("ratio kavlo / bare (medians): %.2f wall, %.2f CPU\n", median(times[0]) / median(times[1]),
+                median(cpu[0]) / median(cpu[1]));
 }
 
 } // namespace
