@@ -6,10 +6,12 @@
 //   kavlo_startup_bench [RUNS] [KAVLO_EXECUTABLE]
 //
 // kavlo runs as a copy in a temporary folder with its own loader.db, so the
-// build tree's database is never touched. The two programs take turns, in
-// alternating order; medians are reported. On a busy machine the wall
-// times spread widely; the CPU time the program used until its window was
-// mapped (read from /proc with the program stopped at the map) does not.
+// build tree's database is never touched. The programs take turns, in
+// rotating order; medians are reported. A bare window with one line of
+// text is timed as well: it pays for setting up the fonts, the plain one
+// does not. On a busy machine the wall times spread widely; the CPU time a
+// program used until its window was mapped (read from /proc with the
+// program stopped at the map) does not.
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
@@ -144,7 +146,7 @@ struct Start {
     double cpuMs;  // CPU time the program used until then, all its threads
 };
 
-Start timeStart(const std::string& program, const std::string& display, MapWatch& watch)
+Start timeStart(const std::string& program, const char* argument, const std::string& display, MapWatch& watch)
 {
     watch.drain();
     const auto start = Clock::now();
@@ -155,7 +157,7 @@ Start timeStart(const std::string& program, const std::string& display, MapWatch
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        execl(program.c_str(), program.c_str(), argument, static_cast<char*>(nullptr));
         _exit(127);
     }
     const bool mapped = watch.waitForMap(30000);
@@ -193,31 +195,40 @@ void run(int runs, const fs::path& kavlo)
 
     PrivateXvfb xvfb;
     MapWatch watch(xvfb.display());
-    const std::string programs[2] = {copy.string(), KAVLO_BARE_WINDOW};
-    std::vector<double> times[2];
-    std::vector<double> cpu[2];
-    timeStart(programs[0], xvfb.display(), watch); // warm the file caches
-    timeStart(programs[1], xvfb.display(), watch);
+    struct Program {
+        const char* name;
+        std::string path;
+        const char* argument;
+    };
+    const Program programs[] = {{"kavlo", copy.string(), nullptr},
+                                {"bare Qt window", KAVLO_BARE_WINDOW, nullptr},
+                                {"bare with text", KAVLO_BARE_WINDOW, "--text"}};
+    constexpr int kPrograms = int(std::size(programs));
+    std::vector<double> times[kPrograms];
+    std::vector<double> cpu[kPrograms];
+    for (const Program& p : programs) // warm the file caches
+        timeStart(p.path, p.argument, xvfb.display(), watch);
     for (int i = 0; i < runs; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            const int which = (i + k) % 2;
-            const Start measured = timeStart(programs[which], xvfb.display(), watch);
+        for (int k = 0; k < kPrograms; ++k) {
+            const int which = (i + k) % kPrograms;
+            const Start measured = timeStart(programs[which].path, programs[which].argument, xvfb.display(), watch);
             times[which].push_back(measured.wallMs);
             cpu[which].push_back(measured.cpuMs);
         }
     }
     fs::remove_all(folder);
 
-    const char* names[2] = {"kavlo", "bare Qt window"};
     std::printf("Start-up to the mapped window, %d runs each under Xvfb %s\n", runs, xvfb.display().c_str());
     std::printf("%-16s %10s %10s %10s %14s\n", "program", "median ms", "min ms", "max ms", "median CPU ms");
-    for (int k = 0; k < 2; ++k) {
-        std::printf("%-16s %10.1f %10.1f %10.1f %14.1f\n", names[k], median(times[k]),
+    for (int k = 0; k < kPrograms; ++k) {
+        std::printf("%-16s %10.1f %10.1f %10.1f %14.1f\n", programs[k].name, median(times[k]),
                     *std::min_element(times[k].begin(), times[k].end()),
                     *std::max_element(times[k].begin(), times[k].end()), median(cpu[k]));
     }
-    std::printf("ratio kavlo / bare (medians): %.2f wall, %.2f CPU\n", median(times[0]) / median(times[1]),
-                median(cpu[0]) / median(cpu[1]));
+    for (int k = 1; k < kPrograms; ++k) {
+        std::printf("ratio kavlo / %s (medians): %.2f wall, %.2f CPU\n", programs[k].name,
+                    median(times[0]) / median(times[k]), median(cpu[0]) / median(cpu[k]));
+    }
 }
 
 } // namespace
