@@ -126,8 +126,7 @@ bool CustomerTable::filterInForce() const
 
 QString CustomerTable::firstRowsSql() const
 {
-    // With a filter every visible row is stepped through (to count them),
-    // without one only the first row is read and the count comes apart.
+    // Only the first visible row is read; the count comes apart, when asked.
     if (filterInForce())
         return QStringLiteral("SELECT * FROM %1 WHERE sRFID = ?1 COLLATE BINARY ORDER BY id").arg(kTable);
     return QStringLiteral("SELECT * FROM %1 ORDER BY id LIMIT 1").arg(kTable);
@@ -148,31 +147,29 @@ void CustomerTable::loadRows()
         return;
     Statement& stmt = m_conn.prepared(firstRowsSql());
     const ResetOnExit done(stmt);
-    const bool filtered = filterInForce();
-    if (filtered)
+    if (filterInForce())
         stmt.bindText(1, m_parsedFilter->literal);
+    // Stepping on to count would read every further row, and without an
+    // index on sRFID the whole rest of the table, for each card shown.
     std::optional<CustomerRow> first;
-    int count = 0;
-    while (stmt.step()) {
-        if (!first)
-            first = readRow(stmt);
-        ++count;
-    }
+    if (stmt.step())
+        first = readRow(stmt);
     m_current = first;
     m_asRead = first.value_or(CustomerRow{});
     m_rowsLoaded = true;
-    if (filtered) {
-        m_recordCount = count;
-        m_countLoaded = true;
-    }
 }
 
 void CustomerTable::loadCount()
 {
     if (m_countLoaded)
         return;
-    Statement& stmt = m_conn.prepared(QStringLiteral("SELECT count(*) FROM %1").arg(kTable));
+    const bool filtered = filterInForce();
+    Statement& stmt = m_conn.prepared(
+        filtered ? QStringLiteral("SELECT count(*) FROM %1 WHERE sRFID = ?1 COLLATE BINARY").arg(kTable)
+                 : QStringLiteral("SELECT count(*) FROM %1").arg(kTable));
     const ResetOnExit done(stmt);
+    if (filtered)
+        stmt.bindText(1, m_parsedFilter->literal);
     stmt.step();
     m_recordCount = int(stmt.value(0).toLongLong());
     m_countLoaded = true;

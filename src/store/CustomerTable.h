@@ -28,8 +28,8 @@ struct CustomerRow {
 // Rows are read from the database only when something asks for them, and
 // only those the filter lets through (WHERE sRFID = ? ORDER BY id), so the
 // table is never loaded whole. The program only ever looks at the first
-// visible row and at the count. Without a filter in force only the first row
-// by id is read, and count(*) when RecordCount is asked. Open and ExecSQL
+// visible row and at the count. Only the first visible row by id is read,
+// and count(*) of the visible rows when RecordCount is asked. Open and ExecSQL
 // prepare the query (a missing table fails there and the cursor stays
 // closed); a read that fails later (a lock) raises from whatever asked.
 //
@@ -107,7 +107,7 @@ private:
     // The visible rows as far as they were read: their count and the current
     // (first) row. Read lazily: m_rowsLoaded is false until asked.
     bool m_rowsLoaded = false;
-    bool m_countLoaded = false; // without a filter the count is read apart
+    bool m_countLoaded = false; // the count is read apart, when asked
     int m_recordCount = 0;
     std::optional<CustomerRow> m_current;
     CustomerRow m_asRead;            // the current row as read, for dropping an edit

@@ -16,7 +16,8 @@ bool Holders::show(const QString& rfid, const QString& newHolderName)
     uCustomers.setFiltered(true);
     uCustomers.setFilter(filter);
     uCustomers.ExecSQL();
-    if (uCustomers.RecordCount() != 0) {
+    // Whether a row is there, not how many: counting would read on past it.
+    if (uCustomers.hasCurrentRow()) {
         uCustomers.Edit();
         return true;
     }

@@ -6,8 +6,11 @@
 #include "link/SerialLink.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
+#include <QWidget>
 
 namespace kavlo::ui {
 
@@ -42,7 +45,19 @@ PortBar::PortBar(QComboBox* ComComboBox, QPushButton* RzBitBtn1, QPushButton* bt
     connect(&m_link, &link::ReaderLink::readerLost, this, &PortBar::readerLost);
 
     btnConnect->setText(port().Connected() ? DisconnectCaption : ConnectCaption);
-    refreshPorts();
+    // Listing the ports takes a noticeable part of start-up, and no port can
+    // be picked before the window shows: the list is filled just after the
+    // window first shows.
+    ComComboBox->window()->installEventFilter(this);
+}
+
+bool PortBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Show && watched == ComComboBox->window()) {
+        watched->removeEventFilter(this);
+        QTimer::singleShot(0, this, &PortBar::refreshPorts);
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 link::SerialLink& PortBar::port()

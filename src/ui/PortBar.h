@@ -19,6 +19,8 @@ namespace kavlo::ui {
 // The port bar of the Card Info page: the refresh button, the port
 // drop-down and Connect/Disconnect, wired to the reader link. The widgets
 // belong to the window; this object only reacts to them and to the link.
+// The drop-down is first filled just after the window (the drop-down's
+// top-level widget) is first shown.
 class PortBar : public QObject {
     Q_OBJECT
 
@@ -38,6 +40,9 @@ public:
     // to the operator in the error box.
     void ComPort1OpenFailed(const QString& reason, bool permissionDenied);
     void readerLost(const QString& reason);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refreshPorts();

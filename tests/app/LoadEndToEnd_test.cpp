@@ -49,8 +49,9 @@ protected:
         w = std::make_unique<TfrmMain>(TfrmMain::Options{db.dir(), &prompts});
         w->show();
         const ui::MainForm& f = w->form();
+        // The port list is filled just after the window shows.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return f.ComComboBox->findText(device) >= 0; }, 5000));
         const int item = f.ComComboBox->findText(device);
-        ASSERT_GE(item, 0);
         f.ComComboBox->setCurrentIndex(item);
         f.btnConnect->click();
         ASSERT_EQ(f.btnConnect->text(), "Disconnect");

@@ -7,9 +7,11 @@
 #include "card/Counter.h"
 #include "store/SaleRow.h"
 #include "ui/ReportPage.h"
+#include "link/PortList.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
@@ -90,6 +92,38 @@ TEST_F(MainFrmTest, WithoutTheDatabaseTheWindowOpensInItsLayoutStateWithTheKeypa
     w->onDataRecv("ID:04A1:0:5");
     EXPECT_EQ(prompts.errors.size(), 2);
     EXPECT_EQ(prompts.errors.back(), "unable to open database file.");
+}
+
+// The port list is not built with the window (the operator cannot pick a
+// port before it shows); once the window shows it lists the ports without
+// a click on Refresh, with nothing selected.
+TEST_F(MainFrmTest, TheShownWindowListsThePortsWithoutAClick)
+{
+    const QByteArray saved = qgetenv("KAVLO_EXTRA_PORTS");
+    const bool wasSet = qEnvironmentVariableIsSet("KAVLO_EXTRA_PORTS");
+    qputenv("KAVLO_EXTRA_PORTS", "/tmp/kavlo-listed-port");
+    test::TestDb db;
+    TfrmMain w(TfrmMain::Options{db.dir(), &prompts});
+    const ui::MainForm& f = w.form();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.ComComboBox->count(), 0);
+
+    w.show();
+    const auto listed = [&] {
+        QStringList items;
+        for (int i = 0; i < f.ComComboBox->count(); ++i)
+            items << f.ComComboBox->itemText(i);
+        return items;
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == link::ListPorts(); }, 5000)) << qPrintable(listed().join(' '));
+    EXPECT_TRUE(listed().endsWith("/tmp/kavlo-listed-port"));
+    EXPECT_EQ(f.ComComboBox->currentIndex(), -1);
+    EXPECT_TRUE(prompts.errors.isEmpty());
+
+    if (wasSet)
+        qputenv("KAVLO_EXTRA_PORTS", saved);
+    else
+        qunsetenv("KAVLO_EXTRA_PORTS");
 }
 
 TEST_F(MainFrmTest, DatabaseIsLookedForBesideTheExecutable)

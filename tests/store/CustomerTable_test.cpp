@@ -164,9 +164,10 @@ TEST_F(CustomerTableTest, ReadsOnlyTheRowsItNeedsFromABigTable)
     cursor().setFiltered(true);
     cursor().setFilter(rfidFilter("R4000"));
     cursor().ExecSQL();
-    EXPECT_EQ(cursor().RecordCount(), 1);
     EXPECT_EQ(field("sName"), "N4000");
-    EXPECT_EQ(trace().totalRows(), 1);
+    EXPECT_EQ(trace().totalRows(), 1); // the first row only: no reading on to count
+    EXPECT_EQ(cursor().RecordCount(), 1);
+    EXPECT_EQ(trace().totalRows(), 2); // the count, when asked
     for (const auto& run : trace().runs())
         EXPECT_FALSE(run.sql.contains(QLatin1String("R4000"))) << "value pasted into SQL: " << run.sql.toStdString();
 }

@@ -9,6 +9,7 @@
 #include "common/ScriptedPrompts.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QStringList>
 
@@ -26,7 +27,8 @@ using test::SpinUntil;
 const QString MissingPort = QStringLiteral("/nonexistent/kavlo-port");
 
 // The port bar's widgets, a link and two devices on ptys. The bar is made
-// by makeBar(), after the test has said which ports the system offers.
+// by makeBar(), after the test has said which ports the system offers; the
+// drop-down stands alone, so it is its own window, shown as the bar is made.
 class PortBarTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -46,12 +48,21 @@ protected:
 
     void offer(const QStringList& ports) { qputenv("KAVLO_EXTRA_PORTS", ports.join(':').toUtf8()); }
 
-    void makeBar()
+    void makeHiddenBar()
     {
         bar = std::make_unique<PortBar>(&combo, &refresh, &connectButton, link, prompts);
         // Runs after the bar's own reaction, so it sees the caption it set.
         QObject::connect(&link.port(), &link::SerialLink::afterClose,
                          [this] { captions << connectButton.text(); });
+    }
+
+    // The bar as the operator first meets it: its window shown and the
+    // list filled.
+    void makeBar()
+    {
+        makeHiddenBar();
+        combo.show();
+        ASSERT_TRUE(SpinUntil([&] { return items() == link::ListPorts(); }, 5000));
     }
 
     // What the operator does to choose an item from the drop-down.
@@ -106,6 +117,22 @@ TEST_F(PortBarTest, StartsWithTheListAndNothingSelected)
     EXPECT_EQ(connectButton.text(), "Connect");
     EXPECT_FALSE(link.port().Connected());
     EXPECT_EQ(link.port().Port(), MissingPort); // filling the list picks nothing
+}
+
+// The list is filled after the window first shows, not while it is built:
+// pending work (a queued single-shot included) lists nothing before that.
+TEST_F(PortBarTest, TheListIsFilledOnceTheWindowShows)
+{
+    offer({a.path()});
+    makeHiddenBar();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(combo.count(), 0);
+    EXPECT_EQ(connectButton.text(), "Connect");
+
+    combo.show();
+    ASSERT_TRUE(SpinUntil([&] { return items() == link::ListPorts(); }, 5000));
+    EXPECT_TRUE(items().endsWith(a.path()));
+    EXPECT_EQ(combo.currentIndex(), -1);
 }
 
 TEST_F(PortBarTest, ASelectionMadeInCodeCountsAsAPick)
