@@ -55,7 +55,9 @@ wait_for "Xvfb" 20 test -s "$work/display"
 export DISPLAY=":$(head -n1 "$work/display")"
 wait_for "the simulated reader" 20 test -e "$work/reader"
 
-KAVLO_EXTRA_PORTS="$work/reader" "$work/kavlo" >"$work/kavlo.log" 2>&1 &
+# A counter PC in Spain: a decimal comma, while the reader still writes its
+# balance with a full stop (the deductions below are checked against it).
+KAVLO_EXTRA_PORTS="$work/reader" LC_ALL=es_ES.UTF-8 "$work/kavlo" >"$work/kavlo.log" 2>&1 &
 pids+=($!)
 wid="$(timeout 30 xdotool search --sync --onlyvisible --name '^Kavlo v')" || fail "no main window"
 xdotool windowfocus --sync "$wid"
@@ -109,8 +111,9 @@ for attempt in $(seq 10); do
   xdotool key 10
   click "${keyLOAD[@]}"
   deadline=$((SECONDS + 5))
-  until [ "$(loads)" -gt 0 ] || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.1; done
+  until [ "$(loads)" -gt 0 ] || box_open || [ "$SECONDS" -ge "$deadline" ]; do sleep 0.1; done
   [ "$(loads)" -gt 0 ] && break
+  box_open && fail "LOAD of 1 opened a message box (an error?) instead of sending the command"
 done
 [ "$(grep '^< addLoad=' "$work/sim.log" | head -n1)" = "< addLoad=1" ] || fail "the keypad never took a key"
 answer_box "Load Successful."
