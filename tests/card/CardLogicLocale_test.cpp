@@ -1,11 +1,9 @@
 #include "card/CardLogic.h"
+#include "card/Counter.h"
 
 #include "common/ScriptedPrompts.h"
 #include "common/TestDb.h"
 #include "core/Numbers.h"
-#include "store/Connection.h"
-#include "store/CustomerTable.h"
-#include "store/SqlCommand.h"
 
 #include <QLocale>
 
@@ -22,8 +20,7 @@ class CardLogicLocaleTest : public ::testing::Test {
 protected:
     CardLogicLocaleTest()
     {
-        conn.setDatabase(db.path());
-        conn.Connect();
+        counter.open(db.path());
         db.exec("INSERT INTO customers(sRFID, sName) VALUES('04A1', 'Ana')");
     }
     ~CardLogicLocaleTest() override { QLocale::setDefault(m_saved); }
@@ -46,12 +43,10 @@ protected:
 
     QLocale m_saved;
     test::TestDb db;
-    store::Connection conn;
-    store::SqlCommand uqSave{conn};
-    store::CustomerTable uCustomers{conn};
     test::ScriptedPrompts prompts;
     QStringList written;
-    CardLogic logic{uqSave, uCustomers, prompts, [this](const QString& s) { written << s; }, [](int) {}};
+    card::Counter counter{prompts, {[] { return true; }, [this](const QString& s) { written << s; }, [](int) {}}};
+    CardLogic& logic = counter.card();
 };
 
 TEST_F(CardLogicLocaleTest, TheReaderBalanceShowsAndChecksTheSameUnderEveryLocale)
@@ -94,6 +89,8 @@ TEST_F(CardLogicLocaleTest, TheReaderBalanceShowsAndChecksTheSameUnderEveryLocal
         prompts.answers = {true};
         logic.btnResetClick();
         EXPECT_EQ(written.last(), "addLoad=-1234.50"); // sent back as received
+        logic.onDataRecv("NL:04A1:0:0.00");
+        EXPECT_TRUE(prompts.errors.isEmpty());
     }
 }
 
@@ -103,7 +100,7 @@ TEST_F(CardLogicLocaleTest, TheLoadCheckRefusesBalancesInAnyOtherShape)
         const char* locale;
         const char* balance;
         const char* shown;
-        const char* message; // of LOAD with 5 typed
+        const char* message; // of LOAD with 5 typed; "" when it is sent
     } cases[] = {
         {"de_DE", "1234,5", "₱1.234,50", ""},
         {"de_DE", "1.234,50", "₱0,00", "'1.234,50' is not a valid floating point value"},
@@ -111,6 +108,7 @@ TEST_F(CardLogicLocaleTest, TheLoadCheckRefusesBalancesInAnyOtherShape)
         {"en_US", "1234,5", "₱0.00", "'1234,5' is not a valid floating point value"},
         {"en_US", "1,234.50", "₱0.00", "'1,234.50' is not a valid floating point value"},
         {"en_US", "12.5x", "₱0.00", "'12.5x' is not a valid floating point value"},
+        {"en_US", "1234.5", "₱1,234.50", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.locale) + " " + c.balance);
@@ -121,7 +119,28 @@ TEST_F(CardLogicLocaleTest, TheLoadCheckRefusesBalancesInAnyOtherShape)
         type("5");
         EXPECT_EQ(loadMessage(), c.message);
         EXPECT_EQ(written, *c.message ? QStringList{} : QStringList{"addLoad=5"});
+        if (!written.isEmpty()) {
+            logic.onDataRecv("NL:04A1:0:1239.50"); // the reader's answer
+            EXPECT_EQ(db.scalar("SELECT count(*) FROM sales WHERE fAmount = 5").toInt(), 1);
+            db.exec("DELETE FROM sales");
+        }
     }
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+TEST_F(CardLogicLocaleTest, AnUnansweredLoadIsJudgedByTheNextBalanceUnderADecimalComma)
+{
+    QLocale::setDefault(QLocale("es_ES"));
+    logic.onDataRecv("ID:04A1:0:1150.00");
+    type("50");
+    logic.btnSaveClick();
+    logic.confirmTimedOut();
+    prompts.notices.clear();
+    logic.onDataRecv("ID:04A1:0:1200.00"); // the reader did apply it
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sales WHERE fAmount = 50").toInt(), 1);
+    EXPECT_EQ(prompts.notices, QStringList{QString::fromUtf8(
+                                   "The reader did apply the load of ₱50,00 on card 04A1: its sale is now recorded.")});
+    EXPECT_EQ(logic.display().lblLoad, QString::fromUtf8("₱1.200,00"));
 }
 
 } // namespace
