@@ -107,6 +107,18 @@ TEST(KeypadKeyForSymbols, ActsOnTheDigitAndMinusKeysOfRealLayouts)
             results += shown(kavlo::ui::KeypadKeyForSymbols(kavlo::ui::KeymapKeySymbols(keymap.get(), keycode, 0)));
         EXPECT_EQ(results, l.results) << l.layout << "(" << l.variant << ")";
     }
+
+    // Two layouts: the key event's group picks one. The key left of right
+    // Shift is "/" in the first and "-" in the second; a group beyond the
+    // last wraps around.
+    const xkb_rule_names two{"evdev", "pc105", "us,de", ",", nullptr};
+    const std::unique_ptr<xkb_keymap, KeymapFree> keymap(
+        xkb_keymap_new_from_names(context.get(), &two, XKB_KEYMAP_COMPILE_NO_FLAGS));
+    ASSERT_TRUE(keymap);
+    std::string byGroup;
+    for (quint32 group : {0u, 1u, 2u, 3u})
+        byGroup += shown(kavlo::ui::KeypadKeyForSymbols(kavlo::ui::KeymapKeySymbols(keymap.get(), 61, group)));
+    EXPECT_EQ(byGroup, ".-.-");
 }
 
 TEST(KeypadKeyForVirtualKey, TakesTheDigitRowTheNumericKeypadMinusAndBackspace)
