@@ -2,7 +2,8 @@
 # build, the program and the tests need, when any of them is missing.
 KAVLO_PACKAGES="build-essential cmake qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-qpa-plugins
   libsqlite3-dev sqlite3 libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth xdotool x11-utils imagemagick poppler-utils socat libxcb1-dev
+  pkg-config libxkbcommon-dev libxkbcommon-x11-dev
+  xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick poppler-utils socat libxcb1-dev
   fonts-liberation2 fonts-dejavu-core fonts-wine fontconfig tzdata"
 
 kavlo_install_deps() {

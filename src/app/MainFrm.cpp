@@ -7,7 +7,7 @@
 #include "core/Prompts.h"
 #include "link/ReaderLink.h"
 #include "ui/HolderBinding.h"
-#include "ui/KeypadKeys.h"
+#include "ui/PressedKey.h"
 #include "ui/PortBar.h"
 #include "ui/ReportPage.h"
 
@@ -155,14 +155,14 @@ void TfrmMain::actCardInfoExecute() { ui.PageControl->setCurrentWidget(ui.tsCard
 
 void TfrmMain::actReportsExecute() { ui.PageControl->setCurrentWidget(ui.tsReport); }
 
-void TfrmMain::FormKeyDown(int key, Qt::KeyboardModifiers modifiers)
+void TfrmMain::FormKeyDown(const QKeyEvent& key)
 {
     QWidget* focused = QApplication::focusWidget();
     if (!focused || (focused != ui.pnlKeypad && focused->parentWidget() != ui.pnlKeypad))
         return;
     if (!ui.pnlKeypad->isEnabled())
         return;
-    const auto pressed = ui::KeypadKeyFor(key, modifiers);
+    const auto pressed = ui::KeypadKeyOf(key);
     if (!pressed)
         return;
     QPushButton* button = nullptr;
@@ -188,8 +188,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
     // and leaves it to that control afterwards.
     if (m_keyPreview && event->type() == QEvent::KeyPress && watched == QApplication::focusWidget()
         && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        FormKeyDown(key->key(), key->modifiers());
+        FormKeyDown(*static_cast<QKeyEvent*>(event));
     }
     return QMainWindow::eventFilter(watched, event);
 }

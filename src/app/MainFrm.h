@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class QKeyEvent;
+
 namespace kavlo {
 class Prompts;
 namespace card {
@@ -71,8 +73,9 @@ private:
     void wire();
     // Shows the card logic's display state in the controls.
     void showDisplay();
-    // Key preview: digits, minus and Backspace click the keypad's buttons.
-    void FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    // Key preview: digits, minus and Backspace click the keypad's buttons;
+    // the physical key decides (ui::KeypadKeyOf).
+    void FormKeyDown(const QKeyEvent& key);
     // A digit button: its Tag property is the digit.
     void btnNumberClick(QObject* Sender);
     void actCardInfoExecute(); // shows the Card Info page

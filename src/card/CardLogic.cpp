@@ -147,7 +147,7 @@ void CardLogic::cardRecord(const QString& data)
     if (auto name = CardTypeName(StrToIntDef(typeField, 0)))
         m_display.lblType = *name;
     m_currLoad = balance;
-    m_display.lblLoad = PesoDisplay(m_currLoad);
+    m_display.lblLoad = BalanceDisplay(m_currLoad);
 
     findHolder();
     hasChange();
@@ -335,7 +335,7 @@ void CardLogic::btnSaveClick()
     if (m_display.lblID.isEmpty() || m_display.lblLoad == QStringLiteral("-") || refusedForCard(QStringLiteral("loading")))
         return;
     const double amount = StrToFloat(m_load.text());
-    const double balance = StrToFloat(m_currLoad);
+    const double balance = BalanceStrToFloat(m_currLoad);
     if (amount < 0 && -amount > balance) {
         changed();
         m_prompts.notice(QStringLiteral("Invalid amount entered. Please ensure the amount is less than or "

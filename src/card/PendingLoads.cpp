@@ -19,7 +19,7 @@ qint64 centavos(double pesos)
 
 std::optional<double> ReaderBalance(const QString& text)
 {
-    return TextToFloat(text);
+    return BalanceToFloat(text);
 }
 
 const CardCommand* PendingLoads::unconfirmedFor(const QString& rfid) const

@@ -2,8 +2,7 @@
 
 #include <QLocale>
 
-#include <array>
-#include <limits>
+#include <cmath>
 
 namespace kavlo {
 
@@ -76,9 +75,11 @@ QString normalise(const QString& text, const QString& decimalPoint)
 
 } // namespace
 
-std::optional<double> TextToFloat(const QString& text)
+namespace {
+
+std::optional<double> toFloat(const QString& text, const QString& decimalPoint)
 {
-    const QString c = normalise(text, QLocale().decimalPoint());
+    const QString c = normalise(text, decimalPoint);
     if (c.isEmpty())
         return std::nullopt;
     bool ok = false;
@@ -88,9 +89,43 @@ std::optional<double> TextToFloat(const QString& text)
     return value;
 }
 
+// "1234567" as "1,234,567" with the given separator between groups of three.
+QString grouped(const QString& digits, const QString& separator)
+{
+    QString out;
+    out.reserve(digits.size() + (digits.size() / 3) * separator.size());
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += separator;
+        out += digits.at(i);
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<double> TextToFloat(const QString& text)
+{
+    return toFloat(text, QLocale().decimalPoint());
+}
+
 double StrToFloat(const QString& text)
 {
     if (auto value = TextToFloat(text))
+        return *value;
+    throw ConvertError(text);
+}
+
+std::optional<double> BalanceToFloat(const QString& text)
+{
+    if (text.contains(u'.'))
+        return toFloat(text, QStringLiteral("."));
+    return TextToFloat(text);
+}
+
+double BalanceStrToFloat(const QString& text)
+{
+    if (auto value = BalanceToFloat(text))
         return *value;
     throw ConvertError(text);
 }
@@ -100,35 +135,43 @@ QString FormatFloat(const QString& format, double value)
     const bool leadingZero = format == QStringLiteral("#,##0.00");
     if (!leadingZero && format != QStringLiteral("#,##.00"))
         throw std::invalid_argument("unsupported display pattern: " + format.toStdString());
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    if (value == 0)
-        value = 0; // no "-0.00"
-    QString text = locale.toString(value, 'f', 2);
-    if (!leadingZero) {
-        const QString zero = QStringLiteral("0") + locale.decimalPoint();
-        if (text.startsWith(zero))
-            text.remove(0, 1);
-        else if (text.startsWith(u'-' + zero))
-            text.remove(1, 1);
-    }
+    if (!std::isfinite(value))
+        return QString::number(value);
+
+    // Rounded to two decimals in C notation, digits only from here on.
+    QString c = QString::number(value, 'f', 2);
+    const bool negative = c.startsWith(u'-');
+    if (negative)
+        c.remove(0, 1);
+    const qsizetype point = c.indexOf(u'.');
+    const QString whole = c.left(point);
+    const QString fraction = c.mid(point + 1);
+    const bool zero = whole == QStringLiteral("0") && fraction == QStringLiteral("00");
+
+    const QLocale locale;
+    QString text;
+    if (negative && !zero)
+        text += u'-';
+    if (leadingZero || whole != QStringLiteral("0"))
+        text += grouped(whole, locale.groupSeparator());
+    text += locale.decimalPoint();
+    text += fraction;
     return text;
 }
 
 QString PesoDisplay(double value)
 {
-    QLocale locale;
-    // "#,##0.00" always groups thousands, also where the locale's own
-    // default leaves the separators out (the C locale does).
-    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    if (value == 0)
-        value = 0; // no "-0.00"
-    return QStringLiteral("\u20B1") + locale.toString(value, 'f', 2);
+    return QStringLiteral("\u20B1") + FormatFloat(QStringLiteral("#,##0.00"), value);
 }
 
 QString PesoDisplay(const QString& text)
 {
     return PesoDisplay(TextToFloat(text).value_or(0.0));
+}
+
+QString BalanceDisplay(const QString& text)
+{
+    return PesoDisplay(BalanceToFloat(text).value_or(0.0));
 }
 
 int StrToIntDef(const QString& text, int def)

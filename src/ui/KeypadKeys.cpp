@@ -1,8 +1,63 @@
 #include "ui/KeypadKeys.h"
 
+#include <QChar>
+
+#include <xkbcommon/xkbcommon.h>
+
 namespace kavlo::ui {
 
-std::optional<KeypadKey> KeypadKeyFor(int key, Qt::KeyboardModifiers modifiers)
+namespace {
+
+// The digit a keysym writes, or -1. xkbcommon knows the character of the
+// keypad's and of the legacy keysyms (KP_7 is '7', Thai_leknung is U+0E51).
+int digitOf(std::uint32_t keysym)
+{
+    const char32_t ch = xkb_keysym_to_utf32(keysym);
+    if (ch == 0 || !QChar::isDigit(ch)) // decimal digits only, not '¹' or '½'
+        return -1;
+    return QChar::digitValue(ch);
+}
+
+bool isMinus(std::uint32_t keysym) { return keysym == XKB_KEY_minus || keysym == XKB_KEY_KP_Subtract; }
+
+} // namespace
+
+std::optional<KeypadKey> KeypadKeyForSymbols(const std::vector<std::uint32_t>& keysyms)
+{
+    for (std::uint32_t keysym : keysyms) {
+        const int digit = digitOf(keysym);
+        if (digit >= 0)
+            return KeypadKey{KeypadKey::Digit, digit};
+    }
+    for (std::uint32_t keysym : keysyms) {
+        if (isMinus(keysym))
+            return KeypadKey{KeypadKey::Sign};
+    }
+    for (std::uint32_t keysym : keysyms) {
+        if (keysym == XKB_KEY_BackSpace)
+            return KeypadKey{KeypadKey::Clear};
+    }
+    return std::nullopt;
+}
+
+std::optional<KeypadKey> KeypadKeyForVirtualKey(quint32 virtualKey)
+{
+    constexpr quint32 vkBack = 0x08;
+    constexpr quint32 vkNumpad0 = 0x60;
+    constexpr quint32 vkSubtract = 0x6D;
+    constexpr quint32 vkOemMinus = 0xBD;
+    if (virtualKey >= '0' && virtualKey <= '9')
+        return KeypadKey{KeypadKey::Digit, int(virtualKey - '0')};
+    if (virtualKey >= vkNumpad0 && virtualKey <= vkNumpad0 + 9)
+        return KeypadKey{KeypadKey::Digit, int(virtualKey - vkNumpad0)};
+    if (virtualKey == vkSubtract || virtualKey == vkOemMinus)
+        return KeypadKey{KeypadKey::Sign};
+    if (virtualKey == vkBack)
+        return KeypadKey{KeypadKey::Clear};
+    return std::nullopt;
+}
+
+std::optional<KeypadKey> KeypadKeyForQtKey(int key)
 {
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         return KeypadKey{KeypadKey::Digit, key - Qt::Key_0};
@@ -10,23 +65,7 @@ std::optional<KeypadKey> KeypadKeyFor(int key, Qt::KeyboardModifiers modifiers)
         return KeypadKey{KeypadKey::Sign};
     if (key == Qt::Key_Backspace)
         return KeypadKey{KeypadKey::Clear};
-    if (modifiers & Qt::KeypadModifier)
-        return std::nullopt; // '*', '/', '+' of the numeric keypad
-    switch (key) {
-    // The digit row with Shift held, as a US keyboard reports it.
-    case Qt::Key_ParenRight: return KeypadKey{KeypadKey::Digit, 0};
-    case Qt::Key_Exclam: return KeypadKey{KeypadKey::Digit, 1};
-    case Qt::Key_At: return KeypadKey{KeypadKey::Digit, 2};
-    case Qt::Key_NumberSign: return KeypadKey{KeypadKey::Digit, 3};
-    case Qt::Key_Dollar: return KeypadKey{KeypadKey::Digit, 4};
-    case Qt::Key_Percent: return KeypadKey{KeypadKey::Digit, 5};
-    case Qt::Key_AsciiCircum: return KeypadKey{KeypadKey::Digit, 6};
-    case Qt::Key_Ampersand: return KeypadKey{KeypadKey::Digit, 7};
-    case Qt::Key_Asterisk: return KeypadKey{KeypadKey::Digit, 8};
-    case Qt::Key_ParenLeft: return KeypadKey{KeypadKey::Digit, 9};
-    case Qt::Key_Underscore: return KeypadKey{KeypadKey::Sign};
-    default: return std::nullopt;
-    }
+    return std::nullopt;
 }
 
 } // namespace kavlo::ui

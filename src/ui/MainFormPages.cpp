@@ -115,6 +115,11 @@ void MainForm::setupKeypad()
     edtInput->setFont(TahomaFont(AmountFontPixels));
     edtInput->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edtInput->setText(QStringLiteral("0000"));
+    // Only the program writes the amount: no typing, pasting or dropping,
+    // and no context menu to paste from. Read-only does not change its look.
+    edtInput->setReadOnly(true);
+    edtInput->setContextMenuPolicy(Qt::NoContextMenu);
+    edtInput->setAcceptDrops(false);
 
     // Digits 1 to 9 row by row, then the sign, 0 and CA. The digit buttons
     // carry their digit in the "Tag" property; the keyboard finds them by

@@ -275,7 +275,9 @@ TEST_F(KeypadKeysTest, KeysActOnTheKeypadWhenItHasTheFocus)
         {Qt::Key_7, Qt::NoModifier, "", "7"},
         {Qt::Key_7, Qt::KeypadModifier, "1", "17"},
         {Qt::Key_7, Qt::ShiftModifier, "", "7"},
-        {Qt::Key_Ampersand, Qt::ShiftModifier, "", "7"},
+        // A program-made key names no physical key: a shifted symbol is
+        // taken for no digit (which key it came from depends on the layout).
+        {Qt::Key_Ampersand, Qt::ShiftModifier, "", ""},
         {Qt::Key_0, Qt::ControlModifier, "5", "50"},
         {Qt::Key_Minus, Qt::NoModifier, "5", "-5"},
         {Qt::Key_Minus, Qt::KeypadModifier, "5-", "5"},

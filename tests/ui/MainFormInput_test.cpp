@@ -10,8 +10,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -128,6 +130,48 @@ TEST_F(MainFormInputTest, PastedLineBreaksStayInNameAndPhone)
         QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(box->toPlainText(), pasted) << box->objectName().toStdString();
     }
+}
+
+TEST_F(MainFormInputTest, NothingButTheProgramWritesTheAmountBox)
+{
+    QLineEdit* box = f.edtInput;
+    box->setText(QString::fromUtf8("₱0.00"));
+    const QString shown = box->text();
+
+    // A right-click opens no menu. Qt turns a click into a menu request
+    // only when it comes through the window.
+    QTest::mouseClick(box->window()->windowHandle(), Qt::RightButton, {},
+                      box->mapTo(box->window(), box->rect().center()));
+    QApplication::processEvents(); // delivers the menu request, if any
+    QWidget* menu = QApplication::activePopupWidget();
+    EXPECT_EQ(menu, nullptr);
+    if (menu)
+        menu->close();
+
+    // Typing, pasting by keys or the middle button, and dropping change
+    // nothing. (QLineEdit::paste() called by code would still paste; only
+    // the context menu called it, and there is none.)
+    QApplication::clipboard()->setText(QStringLiteral("Maria"));
+    box->setFocus();
+    QTest::keyClicks(box, "12");
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Insert, Qt::ShiftModifier);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::mouseClick(box, Qt::MiddleButton, {}, box->rect().center());
+    QMimeData dropped;
+    dropped.setText(QStringLiteral("Maria"));
+    QDragEnterEvent enter(box->rect().center(), Qt::CopyAction, &dropped, Qt::LeftButton, {});
+    QApplication::sendEvent(box, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(box->rect().center(), Qt::CopyAction, &dropped, Qt::LeftButton, {});
+    QApplication::sendEvent(box, &drop);
+    EXPECT_EQ(box->text(), shown);
+
+    // It still looks like an ordinary, writable box.
+    box->clearFocus();
+    const QImage look = box->grab().toImage();
+    box->setReadOnly(false);
+    EXPECT_EQ(look, box->grab().toImage());
 }
 
 TEST_F(MainFormInputTest, MenuAndSideBarRunTheTwoActions)
