@@ -186,7 +186,7 @@ void CardLogic::settle(const Settlement& settlement)
         m_prompts.error(QStringLiteral("Card %1 shows a balance of %2, but %3 was expected after %4 (%5 "
                                        "before it). Nothing was recorded; check the card before loading "
                                        "it again.")
-                            .arg(command.rfid, PesoDisplay(settlement.balanceShown),
+                            .arg(command.rfid, BalanceDisplay(settlement.balanceShown),
                                  PesoDisplay(command.before + command.value), describe(command),
                                  PesoDisplay(command.before)));
         return;
