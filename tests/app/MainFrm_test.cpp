@@ -35,7 +35,10 @@ class MainFrmTest : public ::testing::Test {
 protected:
     std::unique_ptr<TfrmMain> start(const test::TestDb& where)
     {
-        auto window = std::make_unique<TfrmMain>(TfrmMain::Options{where.dir(), &prompts});
+        TfrmMain::Options options;
+        options.databaseDir = where.dir();
+        options.prompts = &prompts;
+        auto window = std::make_unique<TfrmMain>(options);
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), 2000));
@@ -97,7 +100,9 @@ TEST_F(MainFrmTest, DatabaseIsLookedForBesideTheExecutable)
     QTemporaryDir elsewhere;
     const QString saved = QDir::currentPath();
     QDir::setCurrent(elsewhere.path());
-    TfrmMain w(TfrmMain::Options{QString(), &prompts});
+    TfrmMain::Options options;
+    options.prompts = &prompts;
+    TfrmMain w(options);
     QDir::setCurrent(saved);
     EXPECT_EQ(w.databasePath(), QDir(QCoreApplication::applicationDirPath()).filePath("loader.db"));
 }
