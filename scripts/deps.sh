@@ -3,7 +3,7 @@
 KAVLO_PACKAGES="build-essential cmake qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-qpa-plugins
   libsqlite3-dev sqlite3 libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils imagemagick poppler-utils socat
-  fonts-liberation2 fonts-dejavu-core fonts-wine fontconfig tzdata"
+  fonts-liberation2 fonts-dejavu-core fonts-wine fontconfig tzdata lintian"
 
 kavlo_install_deps() {
   local missing=()
