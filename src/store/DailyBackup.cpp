@@ -26,13 +26,16 @@ constexpr int kMaxBusySteps = 250;
 constexpr auto kPause = std::chrono::milliseconds(1);
 constexpr auto kBusyPause = std::chrono::milliseconds(20);
 
-void syncFolder(const QString& dir)
+// Empty when the file (or folder) is on the disk, else the reason.
+std::string syncFile(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    std::string error;
+    if (fd < 0 || ::fsync(fd) != 0)
+        error = "cannot write " + path.toStdString() + " to disk: " + std::strerror(errno);
+    if (fd >= 0)
         ::close(fd);
-    }
+    return error;
 }
 
 } // namespace
@@ -72,13 +75,16 @@ bool DailyBackup::start()
     if (rc != SQLITE_OK)
         fail(m_target ? sqlite3_errmsg(m_target) : sqlite3_errstr(rc));
     // An unfinished copy is thrown away, never repaired: no journal needed.
-    sqlite3_exec(m_target, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+    // The copy is flushed to disk once it is whole (finishCopy), not at the
+    // last step, which still holds the database's lock.
+    sqlite3_exec(m_target, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     m_source = m_connection.handle();
     m_backup = sqlite3_backup_init(m_target, "main", m_source, "main");
     if (!m_backup)
         fail(sqlite3_errmsg(m_target));
     m_steps = 0;
     m_busySteps = 0;
+    m_copied = false;
     return true;
 }
 
@@ -86,6 +92,11 @@ DailyBackup::Progress DailyBackup::step()
 {
     if (!m_backup)
         return Progress::Done;
+    if (m_copied) {
+        // A step of its own: the database is no longer locked meanwhile.
+        finishCopy();
+        return Progress::Done;
+    }
     // A lock held by another program ends the step at once instead of
     // keeping the window waiting for the connection's busy timeout.
     sqlite3_busy_timeout(m_source, 0);
@@ -94,8 +105,8 @@ DailyBackup::Progress DailyBackup::step()
     ++m_steps;
     switch (rc) {
     case SQLITE_DONE:
-        finishCopy();
-        return Progress::Done;
+        m_copied = true;
+        return Progress::Copying;
     case SQLITE_OK: {
         m_busySteps = 0;
         const int stepsPerPass = sqlite3_backup_pagecount(m_backup) / m_pagesPerStep + 1;
@@ -149,12 +160,14 @@ void DailyBackup::finishCopy()
     m_target = nullptr;
     if (rc != SQLITE_OK)
         fail(sqlite3_errstr(rc));
+    if (const std::string error = syncFile(m_part); !error.empty())
+        fail(error);
 
     const QString copy = m_folder->fileFor(m_day);
     if (::rename(QFile::encodeName(m_part).constData(), QFile::encodeName(copy).constData()) != 0)
         fail("cannot name the copy " + copy.toStdString() + ": " + std::strerror(errno));
-    syncFolder(m_folder->path());
     m_part.clear();
+    syncFile(m_folder->path()); // the new name on disk too, as far as the folder allows
     m_lastCopy = copy;
     m_folder->prune(kKeep, m_day);
 }

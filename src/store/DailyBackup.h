@@ -68,6 +68,7 @@ private:
     sqlite3* m_source = nullptr; // the connection's handle
     sqlite3* m_target = nullptr;
     sqlite3_backup* m_backup = nullptr;
+    bool m_copied = false; // every page copied; checking and naming remain
     int m_steps = 0;
     int m_busySteps = 0;
     QString m_lastCopy;

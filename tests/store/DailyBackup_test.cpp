@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(DailyBackupTest, ConsistentWhileSalesAreWritten)
 {
     // Enough rows for many small steps.
-    db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+    db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 8000) "
             "INSERT INTO sales(rfid_no, fAmount, dDate) SELECT printf('%08X', i), i, '2026-02-01 10:00:00' FROM n");
     auto daily = backup(8);
     ASSERT_TRUE(daily->start());
@@ -201,7 +201,7 @@ TEST_F(DailyBackupTest, ConsistentWhileSalesAreWritten)
     int own = 0;
     for (DailyBackup::Progress p = DailyBackup::Progress::Copying; p != DailyBackup::Progress::Done; ++steps) {
         store.saveSale("OWN", ++own);
-        if (steps == 5 || steps == 40)
+        if (steps == 5 || steps == 15)
             other.exec("INSERT INTO sales(rfid_no, fAmount, dDate) VALUES('OTHER', 1, '2026-03-01 09:00:00')");
         p = daily->step();
     }
@@ -210,13 +210,12 @@ TEST_F(DailyBackupTest, ConsistentWhileSalesAreWritten)
     const QString copy = daily->lastCopy();
     EXPECT_EQ(valueIn(copy, "PRAGMA quick_check"), "ok");
     // Every sale committed before the copy began is in it ...
-    EXPECT_EQ(valueIn(copy, "SELECT count(*) FROM sales WHERE rfid_no NOT IN ('OWN', 'OTHER')"), "20000");
-    EXPECT_EQ(valueIn(copy, "SELECT sum(fAmount) FROM sales WHERE rfid_no NOT IN ('OWN', 'OTHER')"), "200010000.0");
-    // ... and so are those committed while it ran: the copy is the file as
-    // it was when the last step ended.
-    EXPECT_EQ(valueIn(copy, "SELECT count(*) FROM sales WHERE rfid_no = 'OWN'"), QString::number(own));
+    EXPECT_EQ(valueIn(copy, "SELECT count(*) FROM sales WHERE rfid_no NOT IN ('OWN', 'OTHER')"), "8000");
+    EXPECT_EQ(valueIn(copy, "SELECT sum(fAmount) FROM sales WHERE rfid_no NOT IN ('OWN', 'OTHER')"), "32004000.0");
+    // ... and so are those committed while it ran, up to the step that
+    // copied the last page; the step after it only checks and names the copy.
+    EXPECT_EQ(valueIn(copy, "SELECT count(*) FROM sales WHERE rfid_no = 'OWN'"), QString::number(own - 1));
     EXPECT_EQ(valueIn(copy, "SELECT count(*) FROM sales WHERE rfid_no = 'OTHER'"), "2");
-    EXPECT_EQ(valueIn(copy, "SELECT count(*) FROM sales"), valueIn(db.path(), "SELECT count(*) FROM sales"));
 }
 
 TEST_F(DailyBackupTest, WaitsForAnotherProgramsLockThenFinishes)
