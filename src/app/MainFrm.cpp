@@ -1,5 +1,6 @@
 #include "app/MainFrm.h"
 
+#include "app/BackupRunner.h"
 #include "app/BuildInfo.h"
 #include "app/MessageBoxPrompts.h"
 #include "card/CardLogic.h"
@@ -52,7 +53,10 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
     m_reportPage = new ui::ReportPage(ui, m_counter->connection(), *m_prompts, this);
     wire();
 
-    FormCreate(options.databaseDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.databaseDir);
+    const QString dir = options.databaseDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.databaseDir;
+    FormCreate(options.databasePath.isEmpty() ? QDir(dir).filePath(QStringLiteral("loader.db")) : options.databasePath);
+    m_backup = std::make_unique<BackupRunner>(m_counter->connection(), options.today, ui.RzStatusBar1);
+    m_backup->startUp();
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -103,10 +107,10 @@ void TfrmMain::wire()
     connect(ui.actReports, &QAction::triggered, this, &TfrmMain::actReportsExecute);
 }
 
-void TfrmMain::FormCreate(const QString& databaseDir)
+void TfrmMain::FormCreate(const QString& databasePath)
 {
     ui.hidePageTabs();
-    m_databasePath = QDir(databaseDir).filePath(QStringLiteral("loader.db"));
+    m_databasePath = databasePath;
     try {
         m_counter->open(m_databasePath);
     } catch (const std::exception& e) {
@@ -200,6 +204,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     // yet recorded are told, never dropped silently.
     dsCustomers->handOver();
     m_counter->close();
+    m_backup->atClose();
     QMainWindow::closeEvent(event);
 }
 

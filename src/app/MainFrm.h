@@ -2,9 +2,11 @@
 
 #include "ui/MainForm.h"
 
+#include <QDate>
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QKeyEvent;
@@ -26,6 +28,9 @@ class HolderBinding;
 class PortBar;
 class ReportPage;
 } // namespace ui
+namespace app {
+class BackupRunner;
+}
 } // namespace kavlo
 
 namespace kavlo::app {
@@ -42,6 +47,10 @@ public:
         QString databaseDir;
         // Who answers the modal boxes; null: message boxes.
         Prompts* prompts = nullptr;
+        // The database file; wins over databaseDir when set (--db, KAVLO_DB).
+        QString databasePath;
+        // Today's date for the daily backup; null: the system clock.
+        std::function<QDate()> today;
     };
 
     TfrmMain();
@@ -69,7 +78,7 @@ protected:
 private:
     // Start-up: tabs hidden, loader.db opened, the no-card state, title,
     // report dates, the Card Info page and key preview.
-    void FormCreate(const QString& databaseDir);
+    void FormCreate(const QString& databasePath);
     void wire();
     // Shows the card logic's display state in the controls.
     void showDisplay();
@@ -100,6 +109,8 @@ private:
     ui::ReportPage* m_reportPage = nullptr;
     QString m_databasePath;
     bool m_keyPreview = false;
+    // A member, so it goes before the counter and its connection do.
+    std::unique_ptr<BackupRunner> m_backup;
 };
 
 } // namespace kavlo::app

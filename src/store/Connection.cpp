@@ -5,6 +5,12 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace kavlo::store {
 
 void Connection::Closer::operator()(sqlite3* db) const noexcept
@@ -12,6 +18,12 @@ void Connection::Closer::operator()(sqlite3* db) const noexcept
     // close_v2 never fails: with statements still alive the handle lingers
     // until the last of them is finalized.
     sqlite3_close_v2(db);
+}
+
+Connection::InUseMark::~InUseMark()
+{
+    if (fd >= 0)
+        ::close(fd);
 }
 
 Connection::Connection() = default;
@@ -57,6 +69,15 @@ void Connection::Connect()
     // keep them read as text even where the library's default refuses that.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
 
+    // A restore holds the file exclusively while it swaps it.
+    auto inUse = std::make_unique<InUseMark>();
+    inUse->fd = ::open(m_path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
+    if (inUse->fd >= 0 && ::flock(inUse->fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+        db.reset();
+        throw StoreError("the database is being restored; try again in a moment");
+    }
+
+    m_inUse = std::move(inUse);
     m_db = std::move(db);
 }
 
@@ -71,6 +92,7 @@ void Connection::Disconnect()
 {
     m_prepared.clear();
     m_db.reset();
+    m_inUse.reset();
 }
 
 sqlite3* Connection::handle()

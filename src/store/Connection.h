@@ -14,6 +14,9 @@ class Statement;
 // The connection to loader.db (UConn). It opens an existing file only: a
 // missing file is never created. While closed, every user of the store opens
 // it again first (handle()), so a file put in place later is picked up.
+// While open it holds a shared flock() on the file, by which a restore
+// (kavlo-setup-db --restore) sees that the file is in use; SQLite's own
+// locks are only held during a statement.
 class Connection {
 public:
     Connection();
@@ -35,6 +38,7 @@ public:
     void Connect();
     // Tests shorten the wait; the program keeps kBusyTimeoutMs.
     void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return m_busyTimeoutMs; }
     void Disconnect();
     bool connected() const { return m_db != nullptr; }
 
@@ -49,8 +53,16 @@ private:
     struct Closer {
         void operator()(sqlite3* db) const noexcept;
     };
+    struct InUseMark {
+        int fd = -1;
+        ~InUseMark();
+    };
     QString m_path;
     int m_busyTimeoutMs = kBusyTimeoutMs;
+    // Declared before the handle, so it is released after the handle is
+    // closed: closing any descriptor of the file drops the process's POSIX
+    // locks on it, which must not happen while SQLite holds one.
+    std::unique_ptr<InUseMark> m_inUse;
     // Declared after the handle, so the statements go first.
     std::unique_ptr<sqlite3, Closer> m_db;
     std::map<QString, std::unique_ptr<Statement>> m_prepared;

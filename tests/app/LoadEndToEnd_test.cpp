@@ -46,7 +46,10 @@ protected:
         });
 
         qputenv("KAVLO_EXTRA_PORTS", device.toUtf8());
-        w = std::make_unique<TfrmMain>(TfrmMain::Options{db.dir(), &prompts});
+        TfrmMain::Options options;
+        options.databaseDir = db.dir();
+        options.prompts = &prompts;
+        w = std::make_unique<TfrmMain>(options);
         w->show();
         const ui::MainForm& f = w->form();
         // The port list is filled just after the window shows.

@@ -37,7 +37,10 @@ class MainFrmTest : public ::testing::Test {
 protected:
     std::unique_ptr<TfrmMain> start(const test::TestDb& where)
     {
-        auto window = std::make_unique<TfrmMain>(TfrmMain::Options{where.dir(), &prompts});
+        TfrmMain::Options options;
+        options.databaseDir = where.dir();
+        options.prompts = &prompts;
+        auto window = std::make_unique<TfrmMain>(options);
         window->show();
         window->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(window.get(), 2000));
@@ -103,7 +106,10 @@ TEST_F(MainFrmTest, TheShownWindowListsThePortsWithoutAClick)
     const bool wasSet = qEnvironmentVariableIsSet("KAVLO_EXTRA_PORTS");
     qputenv("KAVLO_EXTRA_PORTS", "/tmp/kavlo-listed-port");
     test::TestDb db;
-    TfrmMain w(TfrmMain::Options{db.dir(), &prompts});
+    TfrmMain::Options options;
+    options.databaseDir = db.dir();
+    options.prompts = &prompts;
+    TfrmMain w(options);
     const ui::MainForm& f = w.form();
     QCoreApplication::processEvents();
     EXPECT_EQ(f.ComComboBox->count(), 0);
@@ -131,7 +137,9 @@ TEST_F(MainFrmTest, DatabaseIsLookedForBesideTheExecutable)
     QTemporaryDir elsewhere;
     const QString saved = QDir::currentPath();
     QDir::setCurrent(elsewhere.path());
-    TfrmMain w(TfrmMain::Options{QString(), &prompts});
+    TfrmMain::Options options;
+    options.prompts = &prompts;
+    TfrmMain w(options);
     QDir::setCurrent(saved);
     EXPECT_EQ(w.databasePath(), QDir(QCoreApplication::applicationDirPath()).filePath("loader.db"));
 }

@@ -2,10 +2,15 @@
 #include "store/SqliteError.h"
 
 #include "common/TestDb.h"
+#include "store/StoreFixture.h"
 
 #include <sqlite3.h>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using kavlo::store::Connection;
 using kavlo::store::SqliteError;
@@ -69,4 +74,27 @@ TEST(Connection, NewPathClosesTheOldFile)
     conn.setDatabase(second.path());
     EXPECT_FALSE(conn.connected());
     EXPECT_EQ(pragma(conn.handle(), "SELECT count(*) FROM customers"), 1);
+}
+
+// While open, the connection marks the file as in use with a shared flock(),
+// which a restore's exclusive lock runs into; a restore in progress makes
+// Connect fail instead of opening a file about to be replaced.
+TEST(Connection, MarksTheFileInUseWhileOpen)
+{
+    TestDb db;
+    const int fd = ::open(db.path().toUtf8().constData(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    Connection conn;
+    conn.setDatabase(db.path());
+    conn.Connect();
+    EXPECT_NE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    conn.Disconnect();
+    EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    // Now held exclusively, as by a restore.
+    EXPECT_EQ(kavlo::test::errorOf([&] { conn.Connect(); }), "the database is being restored; try again in a moment");
+    EXPECT_FALSE(conn.connected());
+    ::close(fd);
+    conn.Connect();
+    EXPECT_TRUE(conn.connected());
 }

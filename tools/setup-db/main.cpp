@@ -1,8 +1,12 @@
 // kavlo-setup-db SCHEMA.sql DB_PATH
+// kavlo-setup-db --restore BACKUP DB_PATH
 //
 // Creates a new database file at DB_PATH from the SQL text in SCHEMA.sql.
 // The program itself never creates loader.db; this is how a new shop gets
 // one. An existing file is refused and left exactly as it is.
+// With --restore, puts a daily backup back in place of DB_PATH (Restore.h).
+
+#include "Restore.h"
 
 #include <sqlite3.h>
 
@@ -94,10 +98,39 @@ bool applySchema(const std::string& path, const std::string& schema, std::string
 
 } // namespace
 
+const char* const kUsage =
+    "usage: kavlo-setup-db SCHEMA.sql DB_PATH\n"
+    "       kavlo-setup-db --restore BACKUP DB_PATH\n"
+    "\n"
+    "The first form creates a new, empty database at DB_PATH from the schema\n"
+    "(installed as /usr/share/kavlo/schema.sql); an existing file is refused.\n"
+    "\n"
+    "--restore puts BACKUP (such as backups/loader-2026-03-01.db) back as\n"
+    "DB_PATH. It refuses while Kavlo or another program has DB_PATH open, and\n"
+    "keeps the replaced file as DB_PATH.replaced-YYYYMMDD-HHMMSS.\n";
+
+int restore(const std::string& backupPath, const std::string& dbPath)
+{
+    std::string replaced;
+    const std::string error = RestoreDatabase(backupPath, dbPath, replaced);
+    if (!error.empty())
+        return fail(error + "; nothing changed");
+    std::printf("%s: restored %s from %s\n", kProgram, dbPath.c_str(), backupPath.c_str());
+    if (!replaced.empty())
+        std::printf("%s: the replaced file is kept as %s\n", kProgram, replaced.c_str());
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s SCHEMA.sql DB_PATH\n", kProgram);
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 4 && std::strcmp(argv[1], "--restore") == 0)
+        return restore(argv[2], argv[3]);
+    if (argc != 3 || argv[1][0] == '-') {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     const std::string schemaPath = argv[1];

@@ -1,0 +1,174 @@
+#include "Restore.h"
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct Db {
+    sqlite3* db = nullptr;
+    ~Db() { sqlite3_close_v2(db); }
+    std::string error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
+};
+
+std::string firstValue(sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* st = nullptr;
+    std::string value;
+    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+        return sqlite3_errmsg(db);
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+        value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    else
+        value = sqlite3_errmsg(db);
+    sqlite3_finalize(st);
+    return value;
+}
+
+std::string checkBackup(const std::string& path)
+{
+    Db b;
+    if (sqlite3_open_v2(path.c_str(), &b.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return path + ": " + b.error();
+    const std::string verdict = firstValue(b.db, "PRAGMA quick_check");
+    if (verdict != "ok")
+        return path + " is not a sound database: " + verdict;
+    if (firstValue(b.db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('customers', 'sales')") != "2")
+        return path + " holds no tables customers and sales";
+    return {};
+}
+
+// A whole, consistent copy of the backup into a new file.
+std::string copyInto(const std::string& from, const std::string& to)
+{
+    Db source;
+    Db target;
+    if (sqlite3_open_v2(from.c_str(), &source.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        return from + ": " + source.error();
+    if (sqlite3_open_v2(to.c_str(), &target.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        return to + ": " + target.error();
+    sqlite3_backup* backup = sqlite3_backup_init(target.db, "main", source.db, "main");
+    if (!backup)
+        return target.error();
+    sqlite3_backup_step(backup, -1);
+    if (sqlite3_backup_finish(backup) != SQLITE_OK)
+        return target.error();
+    return {};
+}
+
+std::string stamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+    return text;
+}
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void syncFolder(const std::string& path)
+{
+    const int fd = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Holds the target for the swap: Kavlo's in-use mark and any SQLite lock
+// keep it out. Closed in the order that keeps SQLite's locks intact.
+class TargetLock {
+public:
+    std::string take(const std::string& path)
+    {
+        m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return "cannot open " + path + ": " + std::strerror(errno);
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
+            return path + " is in use by another program (is Kavlo running?); close it first";
+        if (sqlite3_open_v2(path.c_str(), &m_db.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            return path + ": " + m_db.error();
+        sqlite3_busy_timeout(m_db.db, 0);
+        if (sqlite3_exec(m_db.db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return path + " is in use by another connection: " + m_db.error();
+        return {};
+    }
+    ~TargetLock()
+    {
+        if (m_db.db)
+            sqlite3_exec(m_db.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close_v2(m_db.db);
+        m_db.db = nullptr;
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+    Db m_db;
+};
+
+} // namespace
+
+std::string RestoreDatabase(const std::string& backupPath, const std::string& dbPath, std::string& replacedPath)
+{
+    replacedPath.clear();
+    if (std::string error = checkBackup(backupPath); !error.empty())
+        return error;
+
+    struct stat old;
+    const bool replacing = ::lstat(dbPath.c_str(), &old) == 0;
+    TargetLock lock;
+    if (replacing) {
+        if (std::string error = lock.take(dbPath); !error.empty())
+            return error;
+    }
+
+    const std::string part = dbPath + ".restoring";
+    ::unlink(part.c_str());
+    if (std::string error = copyInto(backupPath, part); !error.empty()) {
+        ::unlink(part.c_str());
+        return error;
+    }
+    if (replacing) {
+        // The restored file is used by the same people as the one it replaces.
+        ::chmod(part.c_str(), old.st_mode & 07777);
+        if (::chown(part.c_str(), old.st_uid, old.st_gid) != 0)
+            (void)::chown(part.c_str(), uid_t(-1), old.st_gid);
+        const std::string kept = dbPath + ".replaced-" + stamp();
+        // A second name for the old file, so it stays whole whatever happens.
+        if (::link(dbPath.c_str(), kept.c_str()) != 0) {
+            const std::string error = std::strerror(errno);
+            ::unlink(part.c_str());
+            return "cannot keep " + dbPath + " as " + kept + ": " + error;
+        }
+        replacedPath = kept;
+    }
+    // One rename puts the new file in place: the name is never missing.
+    if (::rename(part.c_str(), dbPath.c_str()) != 0) {
+        const std::string error = std::strerror(errno);
+        ::unlink(part.c_str());
+        if (!replacedPath.empty())
+            ::unlink(replacedPath.c_str());
+        replacedPath.clear();
+        return "cannot put the backup in place: " + error;
+    }
+    syncFolder(dbPath);
+    return {};
+}
