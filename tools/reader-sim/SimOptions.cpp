@@ -58,7 +58,8 @@ std::string SimHelp(const std::string& program)
 
 A stand-in for the RFID card reader/writer on Kavlo's serial line. It opens
 a pseudo-terminal and prints the path of the device end (the end Kavlo
-opens) as its first line of output. Output is paced like a 9600 baud line.
+opens) as its first line of output. Output is paced like a 9600 baud line,
+and a message starts no sooner than 150 ms after the one before ended.
 
 Options:
   --link PATH       also make PATH a symlink to the device end (removed at exit)
