@@ -66,8 +66,28 @@ LaneResult Lane::run()
     return m_result;
 }
 
+void Lane::trace(const QString& line)
+{
+    if (!m_trace)
+        return;
+    QString shown = line;
+    for (QChar& c : shown) {
+        if (c.unicode() < 0x20)
+            c = u'~';
+    }
+    m_trace->write(QStringLiteral("%1 %2\n").arg(m_clock.elapsed(), 7).arg(shown).toUtf8());
+    m_trace->flush();
+}
+
 bool Lane::setUp()
 {
+    m_clock.start();
+    if (m_config.trace) {
+        m_trace = std::make_unique<QFile>(QStringLiteral("%1/lane-%2.log").arg(m_config.workDir).arg(m_config.index));
+        if (!m_trace->open(QIODevice::WriteOnly))
+            m_trace.reset();
+        m_prompts.shown = [this](const QString& text) { trace(QStringLiteral("box %1").arg(text)); };
+    }
     m_ledgerPath = QStringLiteral("%1/ledger-%2.txt").arg(m_config.workDir).arg(m_config.index);
     QStringList args{QStringLiteral("--ledger"), m_ledgerPath, QStringLiteral("--noise"), QStringLiteral("2"),
                      QStringLiteral("--seed"), QString::number(m_config.seed)};
@@ -101,6 +121,7 @@ bool Lane::setUp()
         [this](const QString& command) {
             const double amount = command.mid(command.indexOf(u'=') + 1).toDouble();
             m_result.sent.push_back({counter().card().FRFID(), m_resetting, cents(amount)});
+            trace(QStringLiteral("sent %1 for %2").arg(command, counter().card().FRFID()));
             ++(m_resetting ? m_result.resetsSent : m_result.loadsSent);
             if (m_delayMs > m_config.confirmMs)
                 ++m_result.lateAnswers;
@@ -113,6 +134,7 @@ bool Lane::setUp()
 
     QObject::connect(m_link.get(), &link::ReaderLink::messageReceived, m_counter.get(), [this](const QString& message) {
         noteOdd(message);
+        trace(QStringLiteral("message %1").arg(message));
         guarded(m_prompts, [&] { counter().card().onDataRecv(message); });
         if (!m_marker.isEmpty() && message.contains(m_marker))
             m_markerSeen = true;
@@ -148,6 +170,7 @@ bool Lane::waitFor(const std::function<bool()>& done, int ms, const char* what)
     const QDeadlineTimer deadline(ms);
     while (!done()) {
         if (deadline.hasExpired()) {
+            trace(QStringLiteral("STALL waiting for %1").arg(QString::fromLatin1(what)));
             ++m_result.stalls;
             m_result.problems << QStringLiteral("lane %1: waited %2 ms for %3 (operation %4)")
                                      .arg(m_config.index)
@@ -225,6 +248,7 @@ bool Lane::sayAndWait(const QString& line, const QString& marker)
     // reader must say (its handler returned; it may have shown a box).
     m_marker = marker;
     m_markerSeen = false;
+    trace(QStringLiteral("operator: %1").arg(line));
     m_sim->say(line);
     const bool seen = waitFor([&] { return m_markerSeen; }, kStoreMarginMs, qPrintable(line));
     m_marker.clear();
@@ -239,6 +263,7 @@ bool Lane::switchCard()
     // Late answers go out before the next card is reported, as a reader
     // that works one thing at a time does.
     const int synced = m_sim->synced();
+    trace(QStringLiteral("operator: sync"));
     m_sim->say(QStringLiteral("sync"));
     if (!waitFor([&] { return m_sim->synced() > synced; }, m_config.confirmMs + kStoreMarginMs, "the line to be quiet"))
         return false;
@@ -256,6 +281,8 @@ void Lane::chooseDelay()
         delay = m_config.confirmMs + between(100, 1000); // after the logic gave up
     else if (pick <= 14)
         delay = between(50, m_config.confirmMs / 2);
+    if (delay != m_delayMs)
+        trace(QStringLiteral("operator: delay %1").arg(delay));
     if (delay != m_delayMs)
         m_sim->say(QStringLiteral("delay %1").arg(delay));
     m_delayMs = delay;
@@ -285,6 +312,14 @@ void Lane::load(bool deduction, bool clearAfter, bool doubleClick, bool liftDuri
     } else {
         deduction = false;
     }
+    trace(QStringLiteral("operator: %1 %2%3%4%5 on %6 (balance %7)")
+              .arg(deduction ? "deduct" : "load")
+              .arg(pesos)
+              .arg(clearAfter ? ", CA after" : "")
+              .arg(doubleClick ? ", double click" : "")
+              .arg(liftDuring ? ", lift during" : "")
+              .arg(logic.FRFID())
+              .arg(logic.FCurrLoad()));
     logic.btnCAClick();
     typeAmount(pesos, deduction);
     if (!logic.display().btnSave)
@@ -326,6 +361,7 @@ void Lane::reset()
     if (!logic.display().btnReset || logic.display().lblLoad == QStringLiteral("-"))
         return;
     chooseDelay();
+    trace(QStringLiteral("operator: reset %1").arg(logic.FRFID()));
     const std::size_t sentBefore = m_result.sent.size();
     m_resetting = true;
     m_prompts.clicking = true;

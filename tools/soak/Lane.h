@@ -3,6 +3,8 @@
 #include "Reconcile.h"
 #include "SoakPrompts.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,7 @@ struct LaneConfig {
     QString workDir;       // the ledger goes here
     int confirmMs = 3000;  // the card logic's wait for an answer
     bool chunked = false;  // split messages on the line
+    bool trace = false;    // write lane-N.log in workDir: every step, message, command and box
 };
 
 struct LaneResult {
@@ -77,6 +80,7 @@ private:
     // `marker` has been handled.
     bool sayAndWait(const QString& line, const QString& marker);
     void noteOdd(const QString& message);
+    void trace(const QString& line);
     bool switchCard();
     void load(bool deduction, bool clearAfter, bool doubleClick, bool liftDuring);
     void reset();
@@ -106,6 +110,8 @@ private:
     int m_delayMs = 0;
     bool m_resetting = false;
     QString m_ledgerPath;
+    std::unique_ptr<QFile> m_trace;
+    QElapsedTimer m_clock;
 };
 
 } // namespace kavlo::soak

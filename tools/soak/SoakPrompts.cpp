@@ -42,6 +42,8 @@ void SoakPrompts::error(const QString& text)
 
 void SoakPrompts::sort(const QString& text)
 {
+    if (shown)
+        shown(text);
     if (text == QStringLiteral("Load Successful.")) {
         ++counts.confirmed;
     } else if (text.startsWith(QStringLiteral("The reader did not confirm the load"))) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace kavlo::soak {
@@ -38,6 +39,8 @@ public:
     // Set while the operator's own click runs: a "did not confirm" box then
     // is the reminder of a refused command, not news of a new one.
     bool clicking = false;
+
+    std::function<void(const QString&)> shown; // every box, as it is shown
 
     Counts counts;
     std::vector<CardAmount> mismatchLoads;

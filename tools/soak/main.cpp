@@ -89,8 +89,9 @@ int main(int argc, char** argv)
     const QCommandLineOption schemaOption("schema", "db/schema.sql for the new loader.db.", "FILE",
                                           QStringLiteral(KAVLO_SOURCE_DIR "/db/schema.sql"));
     const QCommandLineOption workOption("work", "Keep loader.db and the ledgers in DIR (default: a temporary one).", "DIR");
+    const QCommandLineOption traceOption("trace", "Write lane-N.log beside loader.db (use with --work).");
     const QCommandLineOption noLongLocksOption("no-long-locks", "The other program never holds its write lock past the store's wait.");
-    parser.addOptions({operationsOption, lanesOption, seedOption, confirmOption, schemaOption, workOption, noLongLocksOption});
+    parser.addOptions({operationsOption, lanesOption, seedOption, confirmOption, schemaOption, workOption, noLongLocksOption, traceOption});
     parser.process(app);
 
     const int operations = parser.value(operationsOption).toInt();
@@ -126,6 +127,7 @@ int main(int argc, char** argv)
         config.workDir = work;
         config.confirmMs = confirmMs;
         config.chunked = i % 2 == 0;
+        config.trace = parser.isSet(traceOption);
         threads.emplace_back(QThread::create([config, &results] { results[std::size_t(config.index)] = Lane(config).run(); }));
         threads.back()->start();
     }
