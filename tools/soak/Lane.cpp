@@ -136,8 +136,6 @@ bool Lane::setUp()
         noteOdd(message);
         trace(QStringLiteral("message %1").arg(message));
         guarded(m_prompts, [&] { counter().card().onDataRecv(message); });
-        if (!m_marker.isEmpty() && message.contains(m_marker))
-            m_markerSeen = true;
     });
     QObject::connect(m_link.get(), &link::ReaderLink::readerLost, m_counter.get(), [this](const QString& reason) {
         m_result.problems << QStringLiteral("lane %1: reader lost: %2").arg(m_config.index).arg(reason);
@@ -230,29 +228,35 @@ bool Lane::placeCard(int index)
     m_onReader = index;
     if (!card.filed) {
         // A new card is filed at its first record and usable from its next.
-        card.filed = sayAndWait(QStringLiteral("place %1 0 %2").arg(card.rfid).arg(between(0, 800)), card.rfid + u':');
+        card.filed = sayAndWait(QStringLiteral("place %1 0 %2").arg(card.rfid).arg(between(0, 800)));
     }
-    return sayAndWait(QStringLiteral("place %1").arg(card.rfid), card.rfid + u':');
+    return sayAndWait(QStringLiteral("place %1").arg(card.rfid));
 }
 
 bool Lane::lift()
 {
     ++m_result.lifts;
     m_onReader = -1;
-    return sayAndWait(QStringLiteral("remove"), QStringLiteral("NOCARD"));
+    return sayAndWait(QStringLiteral("remove"));
 }
 
-bool Lane::sayAndWait(const QString& line, const QString& marker)
+bool Lane::sayAndWait(const QString& line)
 {
-    // Done once the logic has handled a message that holds what the
-    // reader must say (its handler returned; it may have shown a box).
-    m_marker = marker;
-    m_markerSeen = false;
+    // Done once the reader has said all it had to (the simulator's line is
+    // quiet) and the link has handed every message to the logic, whose
+    // handlers have returned. Cut or run-together messages count as said.
     trace(QStringLiteral("operator: %1").arg(line));
     m_sim->say(line);
-    const bool seen = waitFor([&] { return m_markerSeen; }, kStoreMarginMs, qPrintable(line));
-    m_marker.clear();
-    return seen;
+    return waitQuiet(qPrintable(line));
+}
+
+bool Lane::waitQuiet(const char* what)
+{
+    const int synced = m_sim->synced();
+    m_sim->say(QStringLiteral("sync"));
+    return waitFor([&] { return m_sim->synced() > synced; }, m_config.confirmMs + kStoreMarginMs, what)
+        && waitFor([&] { return m_link->buffer().size() == 0 && !m_link->bufferTimer().isActive(); },
+                   kStoreMarginMs, what);
 }
 
 bool Lane::switchCard()
@@ -262,10 +266,7 @@ bool Lane::switchCard()
         return false;
     // Late answers go out before the next card is reported, as a reader
     // that works one thing at a time does.
-    const int synced = m_sim->synced();
-    trace(QStringLiteral("operator: sync"));
-    m_sim->say(QStringLiteral("sync"));
-    if (!waitFor([&] { return m_sim->synced() > synced; }, m_config.confirmMs + kStoreMarginMs, "the line to be quiet"))
+    if (!waitQuiet("the line to be quiet"))
         return false;
     int next = between(0, kCardsPerLane - 2);
     if (next >= before && before >= 0)
@@ -389,18 +390,14 @@ void Lane::finish()
                     continue;
                 if (m_onReader >= 0)
                     lift();
-                const int synced = m_sim->synced();
-                m_sim->say(QStringLiteral("sync"));
-                waitFor([&] { return m_sim->synced() > synced; }, m_config.confirmMs + kStoreMarginMs, "the line to be quiet");
+                waitQuiet("the line to be quiet");
                 placeCard(k);
             }
         }
     }
     // Every answer still on its way is handled: the line goes quiet, then
     // one more record of the card shown comes after it.
-    const int synced = m_sim->synced();
-    m_sim->say(QStringLiteral("sync"));
-    waitFor([&] { return m_sim->synced() > synced; }, m_config.confirmMs + kStoreMarginMs, "the line to be quiet");
+    waitQuiet("the line to be quiet");
     if (m_onReader >= 0)
         placeCard(m_onReader);
     if (!logic.unconfirmed().empty())

@@ -76,9 +76,9 @@ private:
     // The operator's actions.
     bool placeCard(int card);
     bool lift();
-    // Tells the simulator `line` and waits until a message holding
-    // `marker` has been handled.
-    bool sayAndWait(const QString& line, const QString& marker);
+    // Tells the simulator `line` and waits until all it said is handled.
+    bool sayAndWait(const QString& line);
+    bool waitQuiet(const char* what);
     void noteOdd(const QString& message);
     void trace(const QString& line);
     bool switchCard();
@@ -105,8 +105,6 @@ private:
     std::unique_ptr<card::Counter> m_counter;
     std::vector<Card> m_cards;
     int m_onReader = -1;
-    QString m_marker;
-    bool m_markerSeen = false;
     int m_delayMs = 0;
     bool m_resetting = false;
     QString m_ledgerPath;

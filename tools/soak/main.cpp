@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -79,6 +80,8 @@ QString pesos(qint64 cents)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    // The boxes' amounts are read back with ',' grouping and '.' decimals.
+    QLocale::setDefault(QLocale::c());
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Money soak of the card logic and the reader link."));
     parser.addHelpOption();

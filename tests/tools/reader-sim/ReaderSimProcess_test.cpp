@@ -170,6 +170,21 @@ TEST_F(ReaderSimProcess, DelayedAnswerComesLate)
     EXPECT_GE(arrivals.last() - sent, 100 + 300 + ReaderLink::SilenceMs);
 }
 
+TEST_F(ReaderSimProcess, MessagesInARowStayApartOnTheLine)
+{
+    // A late answer due while a card's record goes out, a card laid down
+    // and lifted at once: each message still ends with silence.
+    start({"--delay", "10"});
+    say("place 04A1 0 5");
+    link.WriteStr("addLoad=1");
+    SpinFor(120); // the simulator takes the command, then the card goes
+    say("remove");
+    say("place 04A1");
+    ASSERT_TRUE(waitForMessages(4));
+    SpinFor(150);
+    EXPECT_EQ(messages, QStringList({"ID:04A1:0:5.00", "NL:04A1:0:6.00", "NOCARD", "ID:04A1:0:6.00"}));
+}
+
 TEST_F(ReaderSimProcess, LedgerHoldsEveryAppliedChangeAsItHappens)
 {
     QTemporaryDir dir;
