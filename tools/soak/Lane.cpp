@@ -29,6 +29,16 @@ qint64 cents(double pesos)
     return std::llround(pesos * 100);
 }
 
+// A message as a line of text: control characters shown as '~'.
+QString visible(QString text)
+{
+    for (QChar& c : text) {
+        if (c.unicode() < 0x20)
+            c = u'~';
+    }
+    return text;
+}
+
 template <typename Handler>
 void guarded(SoakPrompts& prompts, Handler&& handler)
 {
@@ -70,12 +80,7 @@ void Lane::trace(const QString& line)
 {
     if (!m_trace)
         return;
-    QString shown = line;
-    for (QChar& c : shown) {
-        if (c.unicode() < 0x20)
-            c = u'~';
-    }
-    m_trace->write(QStringLiteral("%1 %2\n").arg(m_clock.elapsed(), 7).arg(shown).toUtf8());
+    m_trace->write(QStringLiteral("%1 %2\n").arg(m_clock.elapsed(), 7).arg(visible(line)).toUtf8());
     m_trace->flush();
 }
 
@@ -160,7 +165,7 @@ void Lane::noteOdd(const QString& message)
                            : fields.size() == 4 && card::ReaderBalance(fields[3]).has_value())
         return;
     if (++m_result.oddMessages <= 5)
-        m_result.problems << QStringLiteral("lane %1: odd message '%2'").arg(m_config.index).arg(message.toHtmlEscaped());
+        m_result.problems << QStringLiteral("lane %1: odd message '%2'").arg(m_config.index).arg(visible(message));
 }
 
 bool Lane::waitFor(const std::function<bool()>& done, int ms, const char* what)
