@@ -24,7 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QThread>
 
 #include <exception>
 
@@ -47,7 +46,7 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
     m_counter = new card::Counter(*m_prompts,
                                   {[this] { return m_link->Connected(); },
                                    [this](const QString& command) { m_link->WriteStr(command); },
-                                   [](int ms) { QThread::msleep(ulong(ms)); }},
+                                   [this](int ms) { m_link->hold(ms); }},
                                   this);
     m_portBar = new ui::PortBar(ui.ComComboBox, ui.RzBitBtn1, ui.btnConnect, *m_link, *m_prompts, this);
     m_reportPage = new ui::ReportPage(ui, m_counter->connection(), *m_prompts, this);

@@ -56,6 +56,13 @@ std::vector<Settlement> PendingLoads::cardRecord(const QString& rfid, bool confi
     std::vector<Settlement> settled;
     if (m_sent) {
         if (m_sent->rfid == rfid && confirms) {
+            const auto shown = ReaderBalance(balance);
+            if (!shown || centavos(*shown) != centavos(m_sent->before + m_sent->value)) {
+                // Not this command's answer: the late answer of an earlier
+                // one (settled meanwhile) or a garbled record. The wait for
+                // the real answer goes on; the time-out still ends it.
+                return settled;
+            }
             settled.push_back({Settlement::Outcome::Confirmed, *m_sent, balance});
             m_sent.reset();
             return settled;

@@ -51,7 +51,9 @@ public:
     // The answer did not come in time, or the card was taken away.
     std::optional<Settlement> giveUp();
     // A card record of `rfid` with the balance text `balance`; confirms
-    // when it holds "NL:" (confirms) and answers the card the command went to.
+    // when it holds "NL:" (confirms), answers the card the command went to
+    // and shows the balance before plus the change. An "NL:" of that card
+    // with another balance answers an earlier command: it settles nothing.
     std::vector<Settlement> cardRecord(const QString& rfid, bool confirms, const QString& balance);
 
 private:

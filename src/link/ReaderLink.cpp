@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <optional>
+
 namespace kavlo::link {
 
 ReaderLink::ReaderLink(QObject* parent)
@@ -31,29 +33,48 @@ void ReaderLink::WriteStr(const QString& text)
     ComPort1->WriteStr(text);
 }
 
+void ReaderLink::hold(int milliseconds)
+{
+    ComPort1->holdReading(milliseconds);
+}
+
 void ReaderLink::ComPort1RxChar(int count)
 {
     tmrBufferTimeout->stop();
     const qint64 now = m_clock.elapsed();
+    // Characters after a silence start a new message, also when the thread
+    // was held and the one before was not handed over yet.
+    if (FString.holdsText() && FString.dueIn(now) == 0)
+        m_ended.push_back(*FString.take(now));
     FString.append(ComPort1->ReadStr(count), now);
-    tmrBufferTimeout->start(int(FString.dueIn(now)));
+    tmrBufferTimeout->start(m_ended.empty() ? int(FString.dueIn(now)) : 0);
 }
 
 void ReaderLink::tmrBufferTimeoutTimer()
 {
     tmrBufferTimeout->stop();
     const qint64 now = m_clock.elapsed();
-    if (const auto message = FString.take(now)) {
-        emit messageReceived(*message);
-    } else if (FString.holdsText()) {
-        tmrBufferTimeout->start(int(FString.dueIn(now)));
+    std::optional<QString> message;
+    if (!m_ended.empty()) {
+        message = std::move(m_ended.front());
+        m_ended.pop_front();
+    } else {
+        message = FString.take(now);
     }
+    if (message)
+        emit messageReceived(*message);
+    // More may be due: a message that had already ended, or characters
+    // that came while the listener ran (they restarted the timer then).
+    if ((!m_ended.empty() || FString.holdsText()) && !tmrBufferTimeout->isActive())
+        tmrBufferTimeout->start(m_ended.empty() ? int(FString.dueIn(m_clock.elapsed())) : 0);
 }
 
 void ReaderLink::portFailed(const QString& reason)
 {
     tmrBufferTimeout->stop();
     FString.discard();
+    if (!m_ended.empty())
+        tmrBufferTimeout->start(0); // whole messages still go out
     emit readerLost(reason);
 }
 

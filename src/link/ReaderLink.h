@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <deque>
+
 class QTimer;
 
 namespace kavlo::link {
@@ -17,6 +19,9 @@ class SerialLink;
 // handed over once, and emptied before anyone sees it, so a listener that
 // runs a nested event loop cannot be handed the same characters twice.
 // When the device fails, a part-message is dropped, never handed over.
+// Characters read after a silence start a new message even when the timer
+// has not run yet (the thread was held): the message before them is
+// handed over first, on its own.
 class ReaderLink : public QObject {
     Q_OBJECT
 
@@ -32,6 +37,10 @@ public:
 
     // Sends a command text to the reader; returns once it is written.
     void WriteStr(const QString& text);
+    // Holds the thread (the pause after a load command) while the line is
+    // still read: a message that arrives meanwhile keeps its own time, and
+    // one that follows soon after the hold is not run together with it.
+    void hold(int milliseconds);
 
     // Bytes are waiting: read them, append, and count 100 ms from now.
     void ComPort1RxChar(int count);
@@ -51,6 +60,7 @@ private:
     MessageFramer FString;
     QTimer* tmrBufferTimeout;
     QElapsedTimer m_clock;
+    std::deque<QString> m_ended; // whole messages not handed over yet
 };
 
 } // namespace kavlo::link

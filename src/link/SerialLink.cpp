@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 
 #include <cerrno>
 #include <limits>
@@ -138,6 +139,17 @@ QString SerialLink::ReadStr(int count)
     if (count <= 0 || !Connected())
         return QString();
     return QString::fromLatin1(m_serial->read(count));
+}
+
+void SerialLink::holdReading(int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (Connected() && !deadline.hasExpired()) {
+        if (!m_serial->waitForReadyRead(int(deadline.remainingTime())))
+            break; // the time is up, or the device failed
+    }
+    if (!deadline.hasExpired())
+        QThread::msleep(ulong(deadline.remainingTime()));
 }
 
 void SerialLink::onReadyRead()

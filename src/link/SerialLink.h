@@ -40,6 +40,10 @@ public:
     void WriteStr(const QString& text);
     // Up to count bytes that have already arrived, as text; never waits.
     QString ReadStr(int count);
+    // Holds the calling thread for `milliseconds`, but takes bytes in as
+    // they arrive (rxChar is emitted for them then), so they are not all
+    // seen at once, as if they had just come, when the thread runs again.
+    void holdReading(int milliseconds);
 
 signals:
     // Bytes are waiting; count is how many at the moment of the signal.

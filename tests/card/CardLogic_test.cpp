@@ -352,8 +352,10 @@ TEST_P(LoadTest, LoadChecksADeductionAgainstTheBalance)
             message = prompts.notices.front();
         EXPECT_EQ(message, c.message) << c.balance << " " << c.keys;
         EXPECT_EQ(written, *c.sent ? QStringList{c.sent} : QStringList{}) << c.balance << " " << c.keys;
-        if (logic.awaitingAnswer())
-            logic.onDataRecv("NL:04A1:0:0");
+        if (logic.awaitingAnswer()) {
+            const double after = QString(c.balance).toDouble() + written.front().mid(8).toDouble();
+            logic.onDataRecv(QString("NL:04A1:0:%1").arg(after, 0, 'f', 2));
+        }
     }
 }
 
@@ -477,6 +479,45 @@ TEST_P(LoadTest, LateConfirmationOfAnUnconfirmedLoadRecordsItOnce)
     logic.onDataRecv("NL:04A1:0:200.00"); // the answer came after all
     logic.onDataRecv("NL:04A1:0:200.00"); // and once more
     EXPECT_EQ(db.column("SELECT printf('%.1f', fAmount) FROM sales"), std::vector<QString>{"50.0"});
+}
+
+TEST_P(LoadTest, TheLateAnswerOfAnEarlierLoadConfirmsNoOtherLoad)
+{
+    // 50 goes unanswered and is settled by the card's next record; its
+    // answer comes only after the next load was sent.
+    const struct {
+        const char* name;
+        const char* realAnswer; // of the load of 20; "" when it never comes
+        std::vector<QString> sales;
+    } cases[] = {
+        {"answered", "NL:04A1:0:220.00", {"50.0", "20.0"}},
+        {"never applied", "", {"50.0"}},
+    };
+    for (const auto& c : cases) {
+        db.exec("DELETE FROM sales");
+        logic.onDataRecv("ID:04A1:0:150.00");
+        type("50");
+        logic.btnSaveClick();
+        logic.confirmTimedOut();
+        logic.onDataRecv("ID:04A1:0:200.00"); // the reader did apply it
+        type("20");
+        logic.btnSaveClick();
+        prompts.notices.clear();
+
+        logic.onDataRecv("NL:04A1:0:200.00"); // the answer to the load of 50
+        EXPECT_TRUE(logic.awaitingAnswer()) << c.name;
+        EXPECT_TRUE(prompts.notices.isEmpty()) << c.name;
+        if (*c.realAnswer) {
+            logic.onDataRecv(c.realAnswer);
+            EXPECT_EQ(prompts.notices, QStringList{"Load Successful."}) << c.name;
+        } else {
+            logic.confirmTimedOut();
+            logic.onDataRecv("ID:04A1:0:200.00");
+        }
+        EXPECT_FALSE(logic.awaitingAnswer()) << c.name;
+        EXPECT_TRUE(logic.unconfirmed().empty()) << c.name;
+        EXPECT_EQ(db.column("SELECT printf('%.1f', fAmount) FROM sales ORDER BY id"), c.sales) << c.name;
+    }
 }
 
 TEST_P(LoadTest, UnansweredResetIsToldAndRecordsNothing)

@@ -146,6 +146,47 @@ TEST_F(ReaderLinkOnPty, HalfMessageIsHandedOverAfterDisconnect)
     EXPECT_GE(arrivals.first() - lastByte, ReaderLink::SilenceMs);
 }
 
+TEST_F(ReaderLinkOnPty, AMessageThatCameDuringAHoldKeepsItsTime)
+{
+    // The answer comes while the thread is held after a load command; the
+    // card is lifted soon after the hold ends, but long after the answer.
+    device.write("NL:04A1:0:200.00");
+    link.hold(300);
+    device.write("NOCARD");
+    ASSERT_TRUE(waitForMessages(2));
+    SpinFor(150);
+    EXPECT_EQ(messages, QStringList({"NL:04A1:0:200.00", "NOCARD"}));
+}
+
+TEST_F(ReaderLinkOnPty, HoldLastsItsTimeWhateverTheLineDoes)
+{
+    QElapsedTimer held;
+    held.start();
+    link.hold(200); // a quiet line
+    EXPECT_GE(held.elapsed(), 200);
+
+    std::atomic<bool> stop{false};
+    std::thread chatter([&] {
+        while (!stop) {
+            device.write("x");
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    held.restart();
+    link.hold(200); // a busy one
+    const qint64 busy = held.elapsed();
+    stop = true;
+    chatter.join();
+    EXPECT_GE(busy, 200);
+    EXPECT_LT(busy, 2000);
+    EXPECT_TRUE(messages.isEmpty()); // nothing is handed over during a hold
+
+    link.port().Close();
+    held.restart();
+    link.hold(100); // a closed line
+    EXPECT_GE(held.elapsed(), 100);
+}
+
 TEST_F(ReaderLinkOnPty, MessagesCompletingInsideAListenerAreHandedOverOnceInOrder)
 {
     // The first listener keeps the event loop running, as a modal notice

@@ -44,6 +44,8 @@ SimOptions ParseSimOptions(const std::vector<std::string>& args)
             options.dropAnswers.push_back(number(option, value, 1));
         else if (option == "--delay")
             options.delayMs = number(option, value, 0);
+        else if (option == "--ledger")
+            options.ledgerPath = value;
         else
             throw std::invalid_argument("unknown option: " + option);
     }
@@ -56,7 +58,8 @@ std::string SimHelp(const std::string& program)
 
 A stand-in for the RFID card reader/writer on Kavlo's serial line. It opens
 a pseudo-terminal and prints the path of the device end (the end Kavlo
-opens) as its first line of output. Output is paced like a 9600 baud line.
+opens) as its first line of output. Output is paced like a 9600 baud line,
+and a message starts no sooner than 150 ms after the one before ended.
 
 Options:
   --link PATH       also make PATH a symlink to the device end (removed at exit)
@@ -69,6 +72,9 @@ Options:
   --drop N          never send the Nth answer to a command (counted from 1;
                     may be given more than once)
   --delay MS        send answers to commands MS milliseconds late
+  --ledger FILE     write every change a command applied to FILE, one a line:
+                    "RFID CHANGE BALANCE" in pesos (04A1 +50.00 200.00);
+                    the file is emptied first
   -h, --help        this text
 
 Commands on standard input, one per line:
@@ -80,6 +86,10 @@ Commands on standard input, one per line:
   remove            take the card away and send NOCARD
   send TEXT         send TEXT as it stands; \r \n \t \\ and \xHH are escapes
   cards             list the cards the reader knows
+  delay MS          send the answers to commands from now on MS milliseconds
+                    late (replaces --delay)
+  sync              print "# synced" once no command is being received and
+                    every answer is sent (or dropped)
   quit              end (so does the end of standard input)
 
 Messages sent:

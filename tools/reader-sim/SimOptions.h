@@ -15,6 +15,7 @@ struct SimOptions {
     std::uint32_t seed = 1;        // --seed: for the noise
     std::vector<int> dropAnswers;  // --drop: answers (counted from 1) never sent
     int delayMs = 0;               // --delay: answers leave this much later
+    std::string ledgerPath;        // --ledger: every applied change, one a line
     bool help = false;
 };
 

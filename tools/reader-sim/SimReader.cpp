@@ -75,6 +75,8 @@ std::optional<std::string> SimReader::command(std::string_view bytes)
     if (balance < 0)
         return Record(card, false);
     card.cents = balance;
+    if (m_applied)
+        m_applied(card, *change);
     return Record(card, true);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ public:
     // answer is a plain record. No card, or any other command: no answer.
     std::optional<std::string> command(std::string_view bytes);
 
+    // Called for every change a command applied, with the card as it is
+    // afterwards and the change in cents.
+    using AppliedHook = std::function<void(const SimCard& card, std::int64_t change)>;
+    void setAppliedHook(AppliedHook hook) { m_applied = std::move(hook); }
+
     const SimCard* cardOnReader() const;
     const std::vector<SimCard>& cards() const { return m_cards; }
 
@@ -49,6 +55,7 @@ private:
 
     std::vector<SimCard> m_cards;
     std::optional<std::size_t> m_onReader; // index into m_cards
+    AppliedHook m_applied;
 };
 
 } // namespace kavlo::sim

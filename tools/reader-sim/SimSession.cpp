@@ -59,6 +59,12 @@ SimSession::SimSession(const SimPty& pty, const SimOptions& options)
                     LineShape{options.chunkBytes, options.chunkGapMs, options.noiseBytes},
                     options.seed)
 {
+    if (!options.ledgerPath.empty()) {
+        m_ledger = std::make_unique<Ledger>(options.ledgerPath);
+        m_reader.setAppliedHook([this](const SimCard& card, std::int64_t change) {
+            m_ledger->applied(card.rfid, change, card.cents);
+        });
+    }
 }
 
 void SimSession::InstallSignalHandlers()
@@ -84,6 +90,7 @@ void SimSession::run()
             break;
         takeCommand();
         sendDueAnswers();
+        answerSyncs();
     }
 }
 
@@ -138,6 +145,10 @@ bool SimSession::operatorLine(const std::string& line)
         transmit(m_reader.remove());
     else if (word == "cards")
         listCards();
+    else if (word == "delay")
+        setDelay(rest);
+    else if (word == "sync")
+        ++m_syncsWanted;
     else if (word == "send") {
         const auto bytes = UnescapeText(rest);
         if (bytes && !bytes->empty())
@@ -145,7 +156,7 @@ bool SimSession::operatorLine(const std::string& line)
         else
             complain("send takes a text; escapes are \\r \\n \\t \\\\ \\xHH");
     } else
-        complain("unknown command '" + word + "' (place, remove, send, cards, quit)");
+        complain("unknown command '" + word + "' (place, remove, send, cards, delay, sync, quit)");
     return true;
 }
 
@@ -174,6 +185,26 @@ void SimSession::place(const std::string& arguments)
     } catch (const std::invalid_argument& error) {
         complain(std::string("place: ") + error.what());
     }
+}
+
+void SimSession::setDelay(const std::string& arguments)
+{
+    const std::optional<int> ms = parseInt(arguments);
+    if (!ms || *ms < 0) {
+        complain("delay MS: a whole number from 0");
+        return;
+    }
+    m_options.delayMs = *ms;
+}
+
+void SimSession::answerSyncs()
+{
+    // Whoever asked waits for the line to fall quiet: nothing half received,
+    // nothing still to be sent.
+    if (m_syncsWanted == 0 || !m_command.empty() || !m_answers.empty())
+        return;
+    for (; m_syncsWanted > 0; --m_syncsWanted)
+        say("# synced");
 }
 
 void SimSession::listCards()

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Ledger.h"
 #include "SimOptions.h"
 #include "SimReader.h"
 #include "Transmitter.h"
 
 #include <chrono>
 #include <deque>
+#include <memory>
 #include <string>
 
 namespace kavlo::sim {
@@ -38,6 +40,8 @@ private:
     void readLine();
     void takeCommand();
     void sendDueAnswers();
+    void answerSyncs();
+    void setDelay(const std::string& arguments);
     void transmit(const std::string& message);
     int pollTimeoutMs() const;
 
@@ -50,6 +54,8 @@ private:
     Clock::time_point m_lastCommandByte;
     std::deque<Answer> m_answers;
     int m_answerCount = 0;
+    int m_syncsWanted = 0;
+    std::unique_ptr<Ledger> m_ledger;
 };
 
 } // namespace kavlo::sim

@@ -19,6 +19,11 @@ void advance(timespec& at, long ns)
     }
 }
 
+bool before(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
 void sleepUntil(const timespec& at)
 {
     // A signal only interrupts the wait; the caller looks for it afterwards.
@@ -53,13 +58,19 @@ void Transmitter::send(const std::string& bytes)
 {
     timespec at{};
     ::clock_gettime(CLOCK_MONOTONIC, &at);
+    if (m_lastByte.tv_sec != 0) {
+        timespec quietUntil = m_lastByte;
+        advance(quietUntil, long(kMessageGapMs) * 1'000'000L);
+        if (before(at, quietUntil))
+            at = quietUntil;
+    }
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i > 0 && m_shape.chunkBytes > 0 && i % std::size_t(m_shape.chunkBytes) == 0) {
             // The pause counts from the end of the piece as it really left:
             // after a hold-up the bytes catch up, but a pause never shrinks.
             timespec now{};
             ::clock_gettime(CLOCK_MONOTONIC, &now);
-            if (now.tv_sec > at.tv_sec || (now.tv_sec == at.tv_sec && now.tv_nsec > at.tv_nsec))
+            if (before(at, now))
                 at = now;
             advance(at, long(m_shape.chunkGapMs) * 1'000'000L);
         }
@@ -67,6 +78,7 @@ void Transmitter::send(const std::string& bytes)
         sleepUntil(at);
         [[maybe_unused]] const auto written = ::write(m_fd, &bytes[i], 1);
     }
+    ::clock_gettime(CLOCK_MONOTONIC, &m_lastByte);
 }
 
 } // namespace kavlo::sim

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -14,8 +15,12 @@ struct LineShape {
 
 // Puts messages on the pty master like a 9600 baud line: one byte every
 // 1.04 ms (ten bit times), on an absolute schedule so pauses do not drift.
+// A message only ends with silence, so one never starts less than
+// kMessageGapMs after the last byte of the one before.
 class Transmitter {
 public:
+    static constexpr int kMessageGapMs = 150;
+
     Transmitter(int fd, LineShape shape, unsigned seed);
 
     // The bytes a message goes out as: the noise, then the message.
@@ -29,6 +34,7 @@ private:
     int m_fd;
     LineShape m_shape;
     std::mt19937 m_random;
+    timespec m_lastByte{}; // when the last byte left; zero before the first
 };
 
 } // namespace kavlo::sim

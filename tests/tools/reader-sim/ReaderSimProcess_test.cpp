@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStringList>
@@ -167,6 +168,78 @@ TEST_F(ReaderSimProcess, DelayedAnswerComesLate)
     EXPECT_EQ(messages.last(), "NL:04A1:0:6.00");
     // The device's own 100 ms of silence, the delay, the line and our 100 ms.
     EXPECT_GE(arrivals.last() - sent, 100 + 300 + ReaderLink::SilenceMs);
+}
+
+TEST_F(ReaderSimProcess, MessagesInARowStayApartOnTheLine)
+{
+    // A late answer due while a card's record goes out, a card laid down
+    // and lifted at once: each message still ends with silence.
+    start({"--delay", "10"});
+    say("place 04A1 0 5");
+    link.WriteStr("addLoad=1");
+    SpinFor(120); // the simulator takes the command, then the card goes
+    say("remove");
+    say("place 04A1");
+    ASSERT_TRUE(waitForMessages(4));
+    SpinFor(150);
+    EXPECT_EQ(messages, QStringList({"ID:04A1:0:5.00", "NL:04A1:0:6.00", "NOCARD", "ID:04A1:0:6.00"}));
+}
+
+TEST_F(ReaderSimProcess, LedgerHoldsEveryAppliedChangeAsItHappens)
+{
+    QTemporaryDir dir;
+    const QString ledger = dir.filePath("ledger.txt");
+    QFile old(ledger);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("left from an earlier run\n");
+    old.close();
+    start({"--ledger", ledger, "--drop", "2"});
+    const auto lines = [&] {
+        QFile file(ledger);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts)
+                                              : QStringList{"(unreadable)"};
+    };
+
+    say("place 04A1 0 150");
+    ASSERT_TRUE(waitForMessages(1));
+    EXPECT_EQ(lines(), QStringList{}); // placing a card is no change of a command
+    link.WriteStr("addLoad=50");
+    ASSERT_TRUE(waitForMessages(2));
+    link.WriteStr("addLoad=-25.50"); // applied; its answer dropped
+    ASSERT_TRUE(SpinUntil([&] { return lines().size() == 2; }, 3000)) << qPrintable(lines().join('|'));
+    link.WriteStr("addLoad=-500"); // refused: no change
+    ASSERT_TRUE(waitForMessages(3));
+    say("remove");
+    ASSERT_TRUE(waitForMessages(4));
+    link.WriteStr("addLoad=5"); // no card
+    say("sync");
+    ASSERT_TRUE(SpinUntil([&] { return output.contains("# synced"); }, 3000));
+    EXPECT_EQ(lines(), QStringList({"04A1 +50.00 200.00", "04A1 -25.50 174.50"}));
+}
+
+TEST_F(ReaderSimProcess, DelayCommandChangesTheDelayOfLaterAnswers)
+{
+    start({"--delay", "5000"});
+    say("place 04A1 0 5");
+    ASSERT_TRUE(waitForMessages(1));
+    say("delay 0");
+    say("sync");
+    ASSERT_TRUE(SpinUntil([&] { return output.contains("# synced"); }, 3000));
+    const qint64 sent = clock.elapsed();
+    link.WriteStr("addLoad=1");
+    ASSERT_TRUE(waitForMessages(2, 4000));
+    EXPECT_EQ(messages.last(), "NL:04A1:0:6.00");
+    EXPECT_LT(arrivals.last() - sent, 4000);
+
+    say("delay 600");
+    link.WriteStr("addLoad=2");
+    SpinFor(50);
+    say("sync"); // answered only once the late answer has gone out
+    ASSERT_TRUE(SpinUntil([&] { return output.count("# synced") == 2; }, 5000));
+    ASSERT_TRUE(waitForMessages(3)); // the link's own silence after the last byte
+    EXPECT_EQ(messages.last(), "NL:04A1:0:8.00");
+    const qsizetype synced = output.lastIndexOf("# synced");
+    EXPECT_EQ(output.at(synced - 1), "> NL:04A1:0:8.00");
 }
 
 } // namespace

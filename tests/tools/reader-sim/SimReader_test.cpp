@@ -1,8 +1,11 @@
 #include "SimReader.h"
 
+#include "Ledger.h"
+
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,31 @@ TEST(SimReader, RemoveSendsNocardAndLoadsStop)
     EXPECT_EQ(reader.remove(), "NOCARD");
     EXPECT_EQ(reader.cardOnReader(), nullptr);
     EXPECT_EQ(reader.command("addLoad=1"), std::nullopt);
+}
+
+TEST(SimReader, AppliedHookSeesEveryAppliedChangeOnly)
+{
+    SimReader reader;
+    std::vector<std::string> applied;
+    reader.setAppliedHook([&](const SimCard& card, std::int64_t change) {
+        applied.push_back(card.rfid + ' ' + std::to_string(change) + ' ' + std::to_string(card.cents));
+    });
+    reader.place("A", 0, 1000);
+    reader.command("addLoad=50");
+    reader.command("addLoad=-2000"); // refused: the balance would go below zero
+    reader.command("addLoad=x");     // no command
+    reader.place("B", 0, 0);
+    reader.command("addLoad=-0");    // applied, even though it changes nothing
+    reader.remove();
+    reader.command("addLoad=5"); // no card
+    EXPECT_EQ(applied, (std::vector<std::string>{"A 5000 6000", "B 0 0"}));
+}
+
+TEST(Ledger, LineSaysCardChangeAndBalanceInPesos)
+{
+    EXPECT_EQ(Ledger::Line("04A1", 5000, 20000), "04A1 +50.00 200.00");
+    EXPECT_EQ(Ledger::Line("04A1", -20050, 0), "04A1 -200.50 0.00");
+    EXPECT_EQ(Ledger::Line("B7", 0, 5), "B7 +0.00 0.05");
 }
 
 TEST(SimReader, RejectsRfidsThatWouldBreakTheRecord)
