@@ -362,7 +362,9 @@ void CardLogic::btnResetClick()
     // sent or settled something.
     if (refusedForCard(QStringLiteral("resetting")))
         return;
-    const double balance = ReaderBalance(m_currLoad).value_or(0);
+    // The command carries the balance as the reader wrote it; a balance that
+    // is no number ("addLoad=-" with nothing after it) is never sent.
+    const double balance = BalanceStrToFloat(m_currLoad);
     send({CardCommand::Kind::Reset, m_rfid, m_currLoad, balance, u'-' + m_currLoad, -balance},
          QStringLiteral("addLoad=-") + m_currLoad);
     // The typed amount goes, as with every reset sent; the display keeps it

@@ -520,6 +520,15 @@ TEST_P(LoadTest, TheLateAnswerOfAnEarlierLoadConfirmsNoOtherLoad)
     }
 }
 
+TEST_P(LoadTest, ResetOfABalanceThatIsNoNumberSendsNothing)
+{
+    logic.onDataRecv("NL:04A1:0:"); // a record cut after its last ':'
+    prompts.answers = {true};
+    EXPECT_THROW(logic.btnResetClick(), ConvertError);
+    EXPECT_TRUE(written.isEmpty());
+    EXPECT_FALSE(logic.awaitingAnswer());
+}
+
 TEST_P(LoadTest, UnansweredResetIsToldAndRecordsNothing)
 {
     prompts.answers = {true};
