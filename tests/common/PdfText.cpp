@@ -4,8 +4,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cmath>
-#include <map>
 
 namespace kavlo::test {
 
@@ -23,15 +21,21 @@ QString Unescape(QString text)
 
 std::vector<std::vector<PdfWord>> Lines(const PdfPage& page)
 {
-    // Words of one line share their top to a small fraction of a point.
-    std::map<long, std::vector<PdfWord>> byTop;
-    for (const PdfWord& w : page.words)
-        byTop[std::lround(w.yMin * 4)].push_back(w);
+    // Words of one line stand within a point or so of each other: objects
+    // of one band may start a fraction of a millimetre apart.
+    std::vector<PdfWord> words = page.words;
+    std::stable_sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) { return a.yMin < b.yMin; });
     std::vector<std::vector<PdfWord>> lines;
-    for (auto& [top, words] : byTop) {
-        std::sort(words.begin(), words.end(), [](const PdfWord& a, const PdfWord& b) { return a.xMin < b.xMin; });
-        lines.push_back(words);
+    double top = 0;
+    for (const PdfWord& w : words) {
+        if (lines.empty() || w.yMin - top > 1.5) {
+            lines.emplace_back();
+            top = w.yMin;
+        }
+        lines.back().push_back(w);
     }
+    for (auto& line : lines)
+        std::sort(line.begin(), line.end(), [](const PdfWord& a, const PdfWord& b) { return a.xMin < b.xMin; });
     return lines;
 }
 
