@@ -179,6 +179,24 @@ TEST(ReportLayout, PrintedDateLineWrapsAndKeepsItsFirstLine)
     EXPECT_EQ(TextOf(report.page(0), "Memo1"), "Brimtide");
 }
 
+// The layout sums cached advances; the font shaping the whole line must
+// agree, or right-aligned figures would miss their edge on paper.
+TEST(ReportLayout, MeasuredWidthsAgreeWithTheFont)
+{
+    const FontMeasure measure(SalesReport().font);
+    for (bool bold : {false, true}) {
+        QFont font = ReportFont(SalesReport().font, bold, 10);
+        font.setPixelSize(1000);
+        const QFontMetricsF metrics(font);
+        const double unitsPerPixel = 10 * 96.0 / 72.0 / 1000;
+        for (const char* text : {"AVA Wa To", "fifl office", "-1,234,567.50", "2026-12-12 09:00:00", "Niño Ñuñez",
+                                 "₱150.00", "Walk-in", "Total: .50"})
+            EXPECT_NEAR(measure.width(QString::fromUtf8(text), bold),
+                        metrics.horizontalAdvance(QString::fromUtf8(text)) * unitsPerPixel, 1e-6)
+                << text << (bold ? " bold" : "");
+    }
+}
+
 namespace {
 struct FitCase {
     const char* text;
