@@ -38,10 +38,12 @@ std::unique_ptr<PreparedReport> PrintSales::prepare()
     if (!rows) {
         m_page.listRows();
         rows = m_page.listedRows();
+        if (!rows)
+            return nullptr;
     }
     PreparedReport::Inputs inputs;
     inputs.getValue = [this](const QString& name, QVariant& value) { frxReportGetValue(name, value); };
-    auto report = std::make_unique<PreparedReport>(m_layout, rows ? *rows : std::vector<store::SaleRow>{}, inputs);
+    auto report = std::make_unique<PreparedReport>(m_layout, *rows, inputs);
     if (m_page.walkedToEnd)
         m_page.walkedToEnd();
     return report;
@@ -54,6 +56,8 @@ void PrintSales::RzButton13Click()
         return;
     const QScopedValueRollback<bool> running(m_running, true);
     const std::unique_ptr<PreparedReport> report = prepare();
+    if (!report)
+        return;
     if (!report->errors().isEmpty()) {
         m_prompts.error(report->errors().join(QLatin1Char('\n')));
         return;

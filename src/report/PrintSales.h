@@ -36,6 +36,8 @@ public:
         std::function<const std::vector<store::SaleRow>*()> listedRows;
         // Runs the page's date-range query, as "Report" does. Used when
         // nothing is listed yet, so the printout always matches its title.
+        // A failure either throws or leaves nothing listed (the page has
+        // told the operator); then nothing is printed.
         std::function<void()> listRows;
         // The texts of the two date fields.
         std::function<QString()> dateFrom;
@@ -60,7 +62,8 @@ public:
     // How the preview is shown; exec() unless a test drives it.
     void setPreviewRunner(RunPreview run) { m_run = std::move(run); }
 
-    // The report as Print prepares it, listing first when nothing is listed.
+    // The report as Print prepares it, listing first when nothing is
+    // listed; null when the listing failed.
     std::unique_ptr<PreparedReport> prepare();
 
 private:

@@ -168,10 +168,19 @@ TEST(CupsPrint, PreviewPrintsThroughAPrivateSchedulerTheSamePagesAsTheExport)
     ASSERT_EQ(printer.outputFormat(), QPrinter::NativeFormat);
     const QString title = QStringLiteral("kavlo-test-%1-%2").arg(getpid()).arg(QDateTime::currentMSecsSinceEpoch());
     printer.setDocName(title);
+    // cups-pdf names the file after the job's title; it goes, pass or fail.
+    const QDir out(CupsPdfOutput());
+    const struct RemoveJobFiles {
+        const QDir& dir;
+        QString title;
+        ~RemoveJobFiles()
+        {
+            for (const QString& f : dir.entryList({title + "*"}, QDir::Files))
+                QFile::remove(dir.filePath(f));
+        }
+    } removeJobFiles{out, title};
     ASSERT_TRUE(preview.print(printer));
 
-    // cups-pdf names the file after the job's title.
-    const QDir out(CupsPdfOutput());
     QString printed;
     const bool done = QTest::qWaitFor([&] {
         const QStringList files = out.entryList({title + "*.pdf"}, QDir::Files);
@@ -187,7 +196,6 @@ TEST(CupsPrint, PreviewPrintsThroughAPrivateSchedulerTheSamePagesAsTheExport)
     ExportPdf(report, dir.filePath("exported.pdf"));
     const auto fromQueue = ReadPdf(printed);
     const auto exported = ReadPdf(dir.filePath("exported.pdf"));
-    QFile::remove(printed);
     ASSERT_EQ(exported.size(), 3u);
     ASSERT_EQ(fromQueue.size(), exported.size());
     for (std::size_t i = 0; i < exported.size(); ++i) {

@@ -47,8 +47,20 @@ struct ReportPageState {
     void report() // "Report"
     {
         ++listings;
+        listed.reset();
         listed = store::ListSales(conn, from, to);
         currentRow = listed->empty() ? -1 : 0;
+    }
+
+    // "Report" as the window runs it: an error shows in the error box and
+    // leaves nothing listed.
+    void reportShowingErrors(test::ScriptedPrompts& prompts)
+    {
+        try {
+            report();
+        } catch (const store::SqliteError& e) {
+            prompts.error(QString::fromUtf8(e.what()));
+        }
     }
 
     PrintSales::Page page()
@@ -200,4 +212,19 @@ TEST(PrintSales, QueryErrorRisesToTheHandlerAndNoPreviewOpens)
     state.conn.Disconnect();
     print.RzButton13Click();
     EXPECT_EQ(previews, 1);
+}
+
+TEST(PrintSales, ListingThatFailsQuietlyPrintsNothing)
+{
+    ReportPageState state;
+    state.db.exec("DROP TABLE sales");
+    test::ScriptedPrompts prompts;
+    PrintSales::Page page = state.page();
+    page.listRows = [&] { state.reportShowingErrors(prompts); };
+    PrintSales print(page, prompts);
+    int previews = 0;
+    print.setPreviewRunner([&](ReportPreview&) { ++previews; });
+    print.RzButton13Click();
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(prompts.errors, QStringList{"no such table: sales"}) << "the listing's own error, once";
 }
