@@ -84,6 +84,10 @@ Options Parse(const QStringList& arguments)
     o.from = Day(parser, QStringLiteral("from"));
     o.to = Day(parser, QStringLiteral("to"));
     o.output = Value(parser, QStringLiteral("output"));
+    // The output replaces its file whole: never let that be the database.
+    if (QFileInfo(o.output).absoluteFilePath() == QFileInfo(o.db).absoluteFilePath()
+        || (QFileInfo::exists(o.output) && QFileInfo(o.output).canonicalFilePath() == QFileInfo(o.db).canonicalFilePath()))
+        throw Stop{ExitUsage, QStringLiteral("--output must not be the database '%1'").arg(o.db)};
     const QString suffix = QFileInfo(o.output).suffix().toLower();
     if (suffix != QLatin1String("pdf") && suffix != QLatin1String("csv"))
         throw Stop{ExitUsage, QStringLiteral("--output must name a .pdf or .csv file, not '%1'").arg(o.output)};

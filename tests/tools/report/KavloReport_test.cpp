@@ -245,6 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "--from must be a day written YYYY-MM-DD, not '2026-12-1'"},
         BadCase{"OtherOutputKind", Db::Shop, {"--db", "DB", "--from", "2026-12-01", "--to", "2026-12-12", "--output",
                                               "OUT.txt"}, 2, "--output must name a .pdf or .csv file, not 'OUT.txt'"},
+        BadCase{"OutputIsTheDatabase", Db::Shop, {"--db", "DB", "--from", "2026-12-01", "--to", "2026-12-12", "--output",
+                                                  "DB"}, 2, "--output must not be the database 'DB'"},
         BadCase{"MissingFile", Db::Missing, {"--db", "DB", "--from", "2026-12-01", "--to", "2026-12-12", "--output", "OUT"},
                 1, "DB: no such file"},
         BadCase{"NotADatabase", Db::NotDatabase, {"--db", "DB", "--from", "2026-12-01", "--to", "2026-12-12", "--output",
