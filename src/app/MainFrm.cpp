@@ -10,6 +10,7 @@
 #include "ui/HolderBinding.h"
 #include "ui/PressedKey.h"
 #include "ui/PortBar.h"
+#include "report/PrintSales.h"
 #include "ui/ReportPage.h"
 
 #include <QAction>
@@ -50,6 +51,7 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
                                   this);
     m_portBar = new ui::PortBar(ui.ComComboBox, ui.RzBitBtn1, ui.btnConnect, *m_link, *m_prompts, this);
     m_reportPage = new ui::ReportPage(ui, m_counter->connection(), *m_prompts, this);
+    m_print = std::make_unique<report::PrintSales>(PrintedPage(*m_reportPage), *m_prompts, this);
     wire();
 
     const QString dir = options.databaseDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.databaseDir;
@@ -59,6 +61,15 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() = default;
+
+// What "Print" reads of the Report page: the listed rows, "Report" when
+// nothing is listed yet, the date fields, and the last row made current.
+report::PrintSales::Page TfrmMain::PrintedPage(ui::ReportPage& page)
+{
+    return {[&page] { return page.isOpen() ? &page.rows() : nullptr; }, [&page] { page.RzButton12Click(); },
+            [&page] { return page.firstDayText(); }, [&page] { return page.lastDayText(); },
+            [&page] { page.setCurrentRow(int(page.rows().size()) - 1); }};
+}
 
 card::CardLogic& TfrmMain::card()
 {
@@ -99,6 +110,7 @@ void TfrmMain::wire()
     connect(ui.btnCA, &QPushButton::clicked, this, [this] { guarded([&] { card().btnCAClick(); }); });
     connect(ui.btnSave, &QPushButton::clicked, this, [this] { guarded([&] { card().btnSaveClick(); }); });
     connect(ui.btnReset, &QPushButton::clicked, this, [this] { guarded([&] { card().btnResetClick(); }); });
+    connect(ui.RzButton13, &QPushButton::clicked, this, [this] { guarded([&] { m_print->RzButton13Click(); }); });
     // The amount box is only written by the program (edtInputEnter).
     ui.edtInput->installEventFilter(this);
 

@@ -46,7 +46,7 @@ void Connection::Connect()
 
     sqlite3* raw = nullptr;
     const int openRc = sqlite3_open_v2(m_path.toUtf8().constData(), &raw,
-                                       SQLITE_OPEN_READWRITE, nullptr);
+                                       m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
     // Owned from here on: a handle from a failed open must be closed too.
     std::unique_ptr<sqlite3, Closer> db(raw);
     if (openRc != SQLITE_OK)

@@ -32,9 +32,14 @@ public:
     // "database is locked".
     static constexpr int kBusyTimeoutMs = 5000;
 
-    // Opens the file read-write without create, reads the schema, sets the
-    // busy timeout and switches foreign keys on. Throws SqliteError and
-    // stays closed on any failure. Does nothing when already open.
+    // Opens the file for reading only from the next Connect on (tools that
+    // must never change a database).
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+
+    // Opens the file read-write (or read-only) without create, reads the
+    // schema, sets the busy timeout and switches foreign keys on. Throws
+    // SqliteError and stays closed on any failure. Does nothing when already
+    // open.
     void Connect();
     // Tests shorten the wait; the program keeps kBusyTimeoutMs.
     void setBusyTimeout(int milliseconds);
@@ -63,6 +68,7 @@ private:
     // closed: closing any descriptor of the file drops the process's POSIX
     // locks on it, which must not happen while SQLite holds one.
     std::unique_ptr<InUseMark> m_inUse;
+    bool m_readOnly = false;
     // Declared after the handle, so the statements go first.
     std::unique_ptr<sqlite3, Closer> m_db;
     std::map<QString, std::unique_ptr<Statement>> m_prepared;

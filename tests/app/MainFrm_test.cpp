@@ -6,6 +6,8 @@
 #include "card/CardLogic.h"
 #include "card/Counter.h"
 #include "store/SaleRow.h"
+#include "report/PreparedReport.h"
+#include "report/ReportPreview.h"
 #include "ui/ReportPage.h"
 #include "link/PortList.h"
 
@@ -256,6 +258,39 @@ TEST_F(MainFrmTest, ReportListsTodaysSalesFromTheDatesSetAtStartUp)
     EXPECT_EQ(w->reportPage().rows()[0].sName, "Ana, Main St 111");
     EXPECT_EQ(f.RzDBGrid1->model()->rowCount(), 1);
     EXPECT_EQ(f.RzStatusBar1->findChild<QLabel*>("lblSalesSummary")->text(), peso("1 sale · Total ₱250.00"));
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+// Print before any "Report" lists the dates' range first, so the printout
+// matches its title; afterwards the grid stands on the last row.
+TEST_F(MainFrmTest, PrintListsFirstShowsThePreviewAndEndsOnTheLastRow)
+{
+    test::TestDb db;
+    db.exec("INSERT INTO sales(rfid_no, fAmount, dDate) VALUES"
+            " ('04A1', 250, datetime('now', 'localtime', 'start of day', '+1 hour')),"
+            " ('04A2', 100, datetime('now', 'localtime', 'start of day', '+2 hours')),"
+            " ('04A3', 50, datetime('now', 'localtime', 'start of day', '-1 second'))");
+    auto w = start(db);
+    const ui::MainForm& f = w->form();
+    w->form().actReports->trigger();
+    QStringList shown;
+    w->printSales().setPreviewRunner([&](report::ReportPreview& preview) {
+        const report::ReportPage page = preview.report().page(0);
+        for (const report::PlacedLine& l : page.lines)
+            if (l.object->band == report::Band::MasterData || qstrcmp(l.object->name, "Memo7") == 0
+                || qstrcmp(l.object->name, "SysMemo1") == 0)
+                shown << l.text;
+    });
+    QTest::mouseClick(f.RzButton13, Qt::LeftButton);
+
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    ASSERT_EQ(shown.size(), 2 + 2 * 4);
+    EXPECT_EQ(shown.front(), "Dated: " + today + "~" + today);
+    EXPECT_EQ(shown.mid(1, 3), (QStringList{"04A2", "Walk-in", "100.00"}));
+    EXPECT_EQ(shown.back(), "Total: 350.00");
+    ASSERT_TRUE(w->reportPage().isOpen());
+    EXPECT_EQ(w->reportPage().currentRow(), 1);
+    EXPECT_EQ(f.RzDBGrid1->currentIndex().row(), 1);
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 

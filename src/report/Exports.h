@@ -1,0 +1,32 @@
+#pragma once
+
+#include "report/PreparedReport.h"
+#include "store/SaleRow.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <stdexcept>
+#include <vector>
+
+namespace kavlo::report {
+
+// A file that could not be written; what() names the file and the reason.
+class ExportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Every page of the report as a PDF on the template's paper, with its texts
+// as text. The file appears complete or not at all: it is written beside
+// its place and renamed when done.
+void ExportPdf(const PreparedReport& report, const QString& path);
+
+// The rows as comma-separated values (RFC 4180) in UTF-8: the header
+// "RFID,Name,Amount,Date", then one record per row. Amounts have two
+// decimals and a full stop whatever the locale (1234.50); NULL is nothing.
+// Records end with CR LF. No total.
+QByteArray CsvText(const std::vector<store::SaleRow>& rows);
+void ExportCsv(const std::vector<store::SaleRow>& rows, const QString& path);
+
+} // namespace kavlo::report

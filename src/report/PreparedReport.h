@@ -1,0 +1,80 @@
+#pragma once
+
+#include "report/Pagination.h"
+#include "report/ReportTemplate.h"
+#include "report/ReportText.h"
+#include "report/TextFit.h"
+#include "store/SaleRow.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace kavlo::report {
+
+// One line of text placed on a page, in report units from the paper's top
+// left corner: x is where the line starts, baseline where it stands.
+struct PlacedLine {
+    const TextObject* object;
+    QString text;
+    double x;
+    double baseline;
+    double width;
+};
+
+struct ReportPage {
+    int number = 0;
+    std::vector<PlacedLine> lines;
+
+    // The lines of one object, in order (tests and exports look for them).
+    std::vector<const PlacedLine*> linesOf(const char* objectName) const;
+};
+
+// The print date and time as the report writes them: the current locale's
+// short date format and its long time format without the time zone.
+QString ReportDateText(const QDate& date);
+QString ReportTimeText(const QTime& time);
+
+// A report prepared from rows: the template's expressions resolved once (the
+// date and time of the start, the value callback, the total), the rows split
+// into pages. A page's texts are laid out when it is asked for, so a report
+// of many thousand pages holds no more than its rows and the plan.
+class PreparedReport {
+public:
+    struct Inputs {
+        QDateTime started = QDateTime::currentDateTime();
+        GetValue getValue;
+    };
+
+    // measure: null means the template's font (needs a QGuiApplication).
+    PreparedReport(const ReportTemplate& layout, std::vector<store::SaleRow> rows, const Inputs& inputs,
+                   std::shared_ptr<const TextMeasure> measure = nullptr);
+
+    const ReportTemplate& layout() const { return *m_layout; }
+    const std::vector<store::SaleRow>& rows() const { return m_rows; }
+    const std::vector<PagePlan>& plan() const { return m_plan; }
+    int pageCount() const { return int(m_plan.size()); }
+    // Problems met while resolving the expressions, one line each.
+    const QStringList& errors() const { return m_errors; }
+
+    ReportPage page(int index) const;
+
+private:
+    struct Object {
+        const TextObject* object;
+        CompiledText text;
+    };
+    void placeBand(ReportPage& page, Band band, double top, const store::SaleRow* row) const;
+
+    const ReportTemplate* m_layout;
+    std::vector<store::SaleRow> m_rows;
+    std::shared_ptr<const TextMeasure> m_measure;
+    std::vector<Object> m_objects;
+    std::vector<PagePlan> m_plan;
+    QStringList m_errors;
+};
+
+} // namespace kavlo::report

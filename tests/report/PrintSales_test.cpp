@@ -1,0 +1,230 @@
+// The Print button: what it prints, when it lists first, the d1/d2 values,
+// where the grid stands afterwards and how errors reach the operator.
+
+#include "report/ReportRows.h"
+
+#include "common/QtPrinters.h"
+#include "common/ScriptedPrompts.h"
+#include "common/TestDb.h"
+#include "report/PrintSales.h"
+#include "report/ReportPreview.h"
+#include "store/Connection.h"
+#include "store/SalesList.h"
+#include "store/SqliteError.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace kavlo;
+using namespace kavlo::report;
+using kavlo::test::TestDb;
+using kavlo::test::TextOf;
+
+namespace {
+
+// The report page as Print sees it: a real loader.db, the rows its last
+// "Report" listed, the two date fields and the grid's current row.
+struct ReportPageState {
+    TestDb db;
+    store::Connection conn;
+    std::optional<std::vector<store::SaleRow>> listed;
+    QString from = QStringLiteral("2026-12-01");
+    QString to = QStringLiteral("2026-12-05");
+    int listings = 0;
+    int currentRow = -1;
+
+    ReportPageState()
+    {
+        db.exec("INSERT INTO customers(sRFID, sName, sAddress, sPhone) VALUES ('04A1', 'Ana Reyes', 'Rizal St', '0917')");
+        for (int day = 1; day <= 12; ++day)
+            db.exec(QStringLiteral("INSERT INTO sales(rfid_no, fAmount, dDate) VALUES ('04A1', %1, '2026-12-%2 10:00:00')")
+                        .arg(day * 10)
+                        .arg(day, 2, 10, QLatin1Char('0')));
+        conn.setDatabase(db.path());
+    }
+
+    void report() // "Report"
+    {
+        ++listings;
+        listed.reset();
+        listed = store::ListSales(conn, from, to);
+        currentRow = listed->empty() ? -1 : 0;
+    }
+
+    // "Report" as the window runs it: an error shows in the error box and
+    // leaves nothing listed.
+    void reportShowingErrors(test::ScriptedPrompts& prompts)
+    {
+        try {
+            report();
+        } catch (const store::SqliteError& e) {
+            prompts.error(QString::fromUtf8(e.what()));
+        }
+    }
+
+    PrintSales::Page page()
+    {
+        return {[this]() -> const std::vector<store::SaleRow>* { return listed ? &*listed : nullptr; },
+                [this] { report(); }, [this] { return from; }, [this] { return to; },
+                [this] { currentRow = listed ? int(listed->size()) - 1 : -1; }};
+    }
+};
+
+QStringList Column(const ReportPage& page, const char* object)
+{
+    QStringList texts;
+    for (const PlacedLine* l : page.linesOf(object))
+        texts << l->text;
+    return texts;
+}
+
+} // namespace
+
+TEST(PrintSales, DatesChangedAfterReportTitleTheRowsListedBefore)
+{
+    ReportPageState state;
+    state.report();
+    state.from = QStringLiteral("2026-12-10");
+    state.to = QStringLiteral("2026-12-11");
+    test::ScriptedPrompts prompts;
+    PrintSales print(state.page(), prompts);
+    const auto report = print.prepare();
+    const ReportPage page = report->page(0);
+    EXPECT_EQ(TextOf(page, "Memo7"), "Dated: 2026-12-10~2026-12-11");
+    EXPECT_EQ(Column(page, "frxDBDataset1dDate"),
+              (QStringList{"2026-12-05 10:00:00", "2026-12-04 10:00:00", "2026-12-03 10:00:00", "2026-12-02 10:00:00",
+                           "2026-12-01 10:00:00"}));
+    EXPECT_EQ(TextOf(page, "SysMemo1"), "Total: 150.00");
+    EXPECT_EQ(state.listings, 1) << "listed rows are printed as they are";
+}
+
+TEST(PrintSales, EmptyFirstDayPrintsNothingBeforeTheTilde)
+{
+    ReportPageState state;
+    state.from.clear();
+    state.to = QStringLiteral("2026-12-02");
+    state.report();
+    test::ScriptedPrompts prompts;
+    PrintSales print(state.page(), prompts);
+    const auto report = print.prepare();
+    EXPECT_EQ(TextOf(report->page(0), "Memo7"), "Dated: ~2026-12-02");
+    EXPECT_EQ(report->rows().size(), 2u) << "an empty first day lists from the oldest sale";
+}
+
+TEST(PrintSales, PrintBeforeAnyReportListsTheRangeFirstAndEndsOnTheLastRow)
+{
+    ReportPageState state;
+    test::ScriptedPrompts prompts;
+    PrintSales print(state.page(), prompts);
+    int previews = 0;
+    print.setPreviewRunner([&](ReportPreview& preview) {
+        ++previews;
+        EXPECT_EQ(TextOf(preview.report().page(0), "Memo7"), "Dated: 2026-12-01~2026-12-05");
+        EXPECT_EQ(preview.report().rows().size(), 5u);
+    });
+    print.RzButton13Click();
+    EXPECT_EQ(state.listings, 1);
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(state.currentRow, 4) << "the grid's current row is the last row";
+    EXPECT_TRUE(prompts.errors.isEmpty());
+
+    print.RzButton13Click(); // listed now: no second query
+    EXPECT_EQ(state.listings, 1);
+    EXPECT_EQ(previews, 2);
+}
+
+TEST(PrintSales, EmptyListPrintsOnePageWithoutTotal)
+{
+    ReportPageState state;
+    state.from = QStringLiteral("2027-01-01");
+    state.to = QStringLiteral("2027-01-31");
+    state.report();
+    test::ScriptedPrompts prompts;
+    PrintSales print(state.page(), prompts);
+    const auto report = print.prepare();
+    ASSERT_EQ(report->pageCount(), 1);
+    EXPECT_EQ(TextOf(report->page(0), "Memo2"), "Name");
+    EXPECT_EQ(TextOf(report->page(0), "Page"), "1");
+    EXPECT_TRUE(report->page(0).linesOf("SysMemo1").empty());
+    EXPECT_EQ(state.currentRow, -1);
+}
+
+TEST(PrintSales, ValueCallbackAnswersD1AndD2ExactlyAndNothingElse)
+{
+    ReportPageState state;
+    test::ScriptedPrompts prompts;
+    PrintSales print(state.page(), prompts);
+    const struct {
+        const char* name;
+        QVariant value;
+    } cases[] = {{"d1", QStringLiteral("2026-12-01")},
+                 {"d2", QStringLiteral("2026-12-05")},
+                 {"D1", {}},
+                 {" d1", {}},
+                 {"d3", {}},
+                 {"SUM(<frxDBDataset1.\"fAmount\">,MasterData1,2)", {}}};
+    for (const auto& c : cases) {
+        QVariant value;
+        print.frxReportGetValue(QString::fromLatin1(c.name), value);
+        EXPECT_EQ(value, c.value) << c.name;
+        if (c.value.isValid()) {
+            EXPECT_EQ(value.typeId(), QMetaType::QString) << c.name;
+        }
+    }
+}
+
+TEST(PrintSales, ErrorsMetWhilePreparingShowInOneBoxWithoutPreview)
+{
+    ReportPageState state;
+    state.report();
+    ReportTemplate broken = SalesReport();
+    broken.objects.push_back({"Memo9", Band::ReportTitle, "Shop: [ShopName]", 0, 40, 200, 18.9, false, Align::Left});
+    broken.objects.push_back({"Memo10", Band::MasterData, "[frxDBDataset1.\"sPhone\"]", 0, 0, 50, 18.9, false, Align::Left});
+    test::ScriptedPrompts prompts;
+    PrintSales print(state.page(), prompts, nullptr, broken);
+    int previews = 0;
+    print.setPreviewRunner([&](ReportPreview&) { ++previews; });
+    print.RzButton13Click();
+    EXPECT_EQ(previews, 0);
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_EQ(prompts.errors[0], "Memo9: unknown name or expression [ShopName]\n"
+                                 "Memo10: field \"sPhone\" not found in frxDBDataset1");
+}
+
+TEST(PrintSales, QueryErrorRisesToTheHandlerAndNoPreviewOpens)
+{
+    ReportPageState state;
+    state.db.exec("DROP TABLE sales");
+    test::ScriptedPrompts prompts;
+    PrintSales print(state.page(), prompts);
+    int previews = 0;
+    print.setPreviewRunner([&](ReportPreview&) { ++previews; });
+    try {
+        print.RzButton13Click();
+        FAIL() << "no error";
+    } catch (const store::SqliteError& e) {
+        EXPECT_STREQ(e.what(), "no such table: sales");
+    }
+    EXPECT_EQ(previews, 0);
+    // The next press tries again.
+    state.db.exec("CREATE TABLE sales (id INTEGER PRIMARY KEY, rfid_no TEXT, fAmount REAL, dDate TEXT)");
+    state.conn.Disconnect();
+    print.RzButton13Click();
+    EXPECT_EQ(previews, 1);
+}
+
+TEST(PrintSales, ListingThatFailsQuietlyPrintsNothing)
+{
+    ReportPageState state;
+    state.db.exec("DROP TABLE sales");
+    test::ScriptedPrompts prompts;
+    PrintSales::Page page = state.page();
+    page.listRows = [&] { state.reportShowingErrors(prompts); };
+    PrintSales print(page, prompts);
+    int previews = 0;
+    print.setPreviewRunner([&](ReportPreview&) { ++previews; });
+    print.RzButton13Click();
+    EXPECT_EQ(previews, 0);
+    EXPECT_EQ(prompts.errors, QStringList{"no such table: sales"}) << "the listing's own error, once";
+}

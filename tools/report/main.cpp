@@ -1,0 +1,168 @@
+// kavlo-report --db PATH --from YYYY-MM-DD --to YYYY-MM-DD --output FILE.pdf|FILE.csv
+//
+// Lists the sales of the range as the report page does and writes the pages
+// Print would show (PDF) or the rows (CSV). The database is opened read-only
+// and never created. Exit status: 0 done, 1 failure, 2 bad usage; a failure
+// leaves no output file behind.
+
+#include "report/Exports.h"
+#include "report/PreparedReport.h"
+#include "report/PrintSales.h"
+#include "store/Connection.h"
+#include "store/SalesList.h"
+#include "store/SqliteError.h"
+
+#include <QCommandLineParser>
+#include <QDate>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <stdexcept>
+
+using namespace kavlo;
+
+namespace {
+
+constexpr int ExitFailure = 1;
+constexpr int ExitUsage = 2;
+
+const char* const Usage =
+    "Usage: kavlo-report --db PATH --from YYYY-MM-DD --to YYYY-MM-DD --output FILE.pdf|FILE.csv\n"
+    "\n"
+    "Writes the sales report of the days FROM to TO (both whole) from the\n"
+    "database PATH: a PDF with the pages the program's Print shows, or the\n"
+    "rows as CSV (RFID,Name,Amount,Date), by the output's extension. The\n"
+    "database is only read. The output appears complete or not at all.\n"
+    "\n"
+    "Exit status: 0 written, 1 failed (database or output), 2 bad usage.\n";
+
+// Bad usage or a failure, with the line to show.
+struct Stop {
+    int status;
+    QString message;
+};
+
+QString Value(const QCommandLineParser& parser, const QString& name)
+{
+    if (!parser.isSet(name))
+        throw Stop{ExitUsage, QStringLiteral("missing --%1 (see --help)").arg(name)};
+    return parser.value(name);
+}
+
+QString Day(const QCommandLineParser& parser, const QString& name)
+{
+    const QString text = Value(parser, name);
+    const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+    if (!day.isValid() || text.size() != 10)
+        throw Stop{ExitUsage, QStringLiteral("--%1 must be a day written YYYY-MM-DD, not '%2'").arg(name, text)};
+    return text;
+}
+
+struct Options {
+    QString db, from, to, output;
+    bool csv = false;
+};
+
+Options Parse(const QStringList& arguments)
+{
+    QCommandLineParser parser;
+    parser.addOptions({{QStringLiteral("db"), {}, QStringLiteral("PATH")},
+                       {QStringLiteral("from"), {}, QStringLiteral("DAY")},
+                       {QStringLiteral("to"), {}, QStringLiteral("DAY")},
+                       {QStringLiteral("output"), {}, QStringLiteral("FILE")},
+                       {QStringLiteral("help"), {}}});
+    if (!parser.parse(arguments))
+        throw Stop{ExitUsage, parser.errorText() + QStringLiteral(" (see --help)")};
+    if (parser.isSet(QStringLiteral("help")))
+        throw Stop{0, {}};
+    if (!parser.positionalArguments().isEmpty())
+        throw Stop{ExitUsage, QStringLiteral("unexpected argument '%1' (see --help)")
+                                  .arg(parser.positionalArguments().constFirst())};
+    Options o;
+    o.db = Value(parser, QStringLiteral("db"));
+    o.from = Day(parser, QStringLiteral("from"));
+    o.to = Day(parser, QStringLiteral("to"));
+    o.output = Value(parser, QStringLiteral("output"));
+    // The output replaces its file whole: never let that be the database.
+    if (QFileInfo(o.output).absoluteFilePath() == QFileInfo(o.db).absoluteFilePath()
+        || (QFileInfo::exists(o.output) && QFileInfo(o.output).canonicalFilePath() == QFileInfo(o.db).canonicalFilePath()))
+        throw Stop{ExitUsage, QStringLiteral("--output must not be the database '%1'").arg(o.db)};
+    const QString suffix = QFileInfo(o.output).suffix().toLower();
+    if (suffix != QLatin1String("pdf") && suffix != QLatin1String("csv"))
+        throw Stop{ExitUsage, QStringLiteral("--output must name a .pdf or .csv file, not '%1'").arg(o.output)};
+    o.csv = suffix == QLatin1String("csv");
+    return o;
+}
+
+std::vector<store::SaleRow> ListRows(const Options& o)
+{
+    const QFileInfo file(o.db);
+    if (!file.exists())
+        throw Stop{ExitFailure, QStringLiteral("%1: no such file").arg(o.db)};
+    if (!file.isFile())
+        throw Stop{ExitFailure, QStringLiteral("%1: not a database file").arg(o.db)};
+    try {
+        store::Connection conn;
+        conn.setReadOnly(true);
+        conn.setDatabase(o.db);
+        // Connect waits a while for a sale the window is writing just now.
+        conn.Connect();
+        return store::ListSales(conn, o.from, o.to);
+    } catch (const store::StoreError& e) {
+        throw Stop{ExitFailure, QStringLiteral("%1: %2").arg(o.db, QString::fromUtf8(e.what()))};
+    }
+}
+
+void Write(const Options& o, std::vector<store::SaleRow> rows)
+{
+    try {
+        if (o.csv) {
+            report::ExportCsv(rows, o.output);
+            return;
+        }
+        report::PreparedReport::Inputs inputs;
+        inputs.getValue = [&o](const QString& name, QVariant& value) {
+            report::DateRangeValue(name, value, o.from, o.to);
+        };
+        const report::PreparedReport prepared(report::SalesReport(), std::move(rows), inputs);
+        if (!prepared.errors().isEmpty())
+            throw Stop{ExitFailure, prepared.errors().join(QStringLiteral("; "))};
+        report::ExportPdf(prepared, o.output);
+    } catch (const report::ExportError& e) {
+        throw Stop{ExitFailure, QString::fromUtf8(e.what())};
+    }
+}
+
+// Qt's own notes (a missing runtime folder and the like) would spoil the
+// one line a failure prints; only its critical messages are kept.
+void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "kavlo-report: %s\n", qPrintable(message));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // A command for scripts: no display is needed or used.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(QuietQt);
+    QGuiApplication app(argc, argv);
+    try {
+        const Options options = Parse(app.arguments());
+        Write(options, ListRows(options));
+        return 0;
+    } catch (const Stop& stop) {
+        if (stop.status == 0 && stop.message.isEmpty()) {
+            std::fputs(Usage, stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "kavlo-report: %s\n", qPrintable(stop.message));
+        return stop.status;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "kavlo-report: %s\n", e.what());
+        return ExitFailure;
+    }
+}
