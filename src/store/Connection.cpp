@@ -65,6 +65,9 @@ void Connection::Connect()
     // Temporary tables and indexes (the sales list builds one per run) stay
     // in memory instead of spilling to a temporary file.
     exec("PRAGMA temp_store = MEMORY");
+    // A page cache large enough for a year of sales, so a long list reads
+    // each page of the file once.
+    exec("PRAGMA cache_size = -32768");
     // The sale insert writes its datetime() arguments as double-quoted words;
     // keep them read as text even where the library's default refuses that.
     sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
