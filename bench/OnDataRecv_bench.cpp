@@ -2,6 +2,7 @@
 // 100,000 card holders and 1,000,000 sales, with and without the indexes
 // of db/schema.sql; side by side with a bare SQLite lookup of the same row
 // (prepare, bind, step, finalize), the least any lookup can cost.
+#include "BigFile.h"
 #include "common/TestDb.h"
 #include "card/CardLogic.h"
 #include "card/Counter.h"
@@ -16,11 +17,10 @@
 #include <memory>
 
 using namespace kavlo;
+using kavlo::bench::bigFile;
+using kavlo::bench::kHolders;
 
 namespace {
-
-constexpr int kHolders = 100'000;
-constexpr int kSales = 1'000'000;
 
 class SilentPrompts : public Prompts {
 public:
@@ -28,28 +28,6 @@ public:
     bool confirm(const QString&) override { return false; }
     void error(const QString&) override {}
 };
-
-test::TestDb& bigFile(test::TestDb::Kind kind)
-{
-    static std::unique_ptr<test::TestDb> files[2];
-    auto& file = files[kind == test::TestDb::Kind::Schema ? 0 : 1];
-    if (!file) {
-        file = std::make_unique<test::TestDb>(kind);
-        file->exec(QStringLiteral(
-                       "BEGIN;"
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                       "INSERT INTO customers(sRFID, sName, sAddress, sPhone) "
-                       "SELECT printf('%08X', i * 7919), 'Holder ' || i, 'Street ' || i, '0917' || i FROM n;"
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-                       "INSERT INTO sales(rfid_no, fAmount, dDate) "
-                       "SELECT printf('%08X', (i % %1 + 1) * 7919), 50, "
-                       "datetime('2020-01-01', '+' || (i * 60) || ' seconds') FROM n;"
-                       "COMMIT;")
-                       .arg(kHolders)
-                       .arg(kSales));
-    }
-    return *file;
-}
 
 // A holder in the middle of the table.
 QString middleRfid()
