@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ToolRun.h"
+
 using kavlo::test::PdfPage;
 using kavlo::test::PdfWord;
 using kavlo::test::PointsPerMm;
@@ -23,19 +25,11 @@ using kavlo::test::TestDb;
 
 namespace {
 
-struct ToolRun {
-    int status;
-    QString out;
-    QString err;
-};
+using kavlo::test::ToolRun;
 
 ToolRun RunTool(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(KAVLO_REPORT), args);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return {-1, {}, QStringLiteral("did not finish")};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return kavlo::test::RunTool(QStringLiteral(KAVLO_REPORT), args);
 }
 
 // A shop's file with a holder, walk-ins and a sale outside the range.
@@ -70,7 +64,7 @@ TEST(KavloReport, PdfHasTheReportsTextsWhereTheTemplatePutsThem)
     FillShop(db);
     const QString out = db.dir() + "/report.pdf";
     const ToolRun r = RunTool({"--db", db.path(), "--from", "2026-12-01", "--to", "2026-12-12", "--output", out});
-    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 
     const std::vector<PdfPage> pages = ReadPdf(out);
@@ -115,7 +109,7 @@ TEST(KavloReport, EmptyRangeGivesOnePageWithTitleHeadingsAndPageNumber)
     FillShop(db);
     const QString out = db.dir() + "/empty.pdf";
     const ToolRun r = RunTool({"--db", db.path(), "--from", "2027-01-01", "--to", "2027-01-31", "--output", out});
-    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
     const std::vector<PdfPage> pages = ReadPdf(out);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_EQ(pages[0].lines().mid(1), (QStringList{"Brimtide", "RFID Name Amount Date", "1"}));
@@ -133,7 +127,7 @@ TEST(KavloReport, CsvReadsBackWithPythonsCsvModule)
             "('A3', NULL, '2026-12-01 10:00:00'), ('ZZ', 0.5, '2026-12-01 09:00:00')");
     const QString out = db.dir() + "/sales.csv";
     const ToolRun r = RunTool({"--db", db.path(), "--from", "2026-12-01", "--to", "2026-12-12", "--output", out});
-    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
     QProcess py;
     py.start("python3", {"-c",
@@ -157,7 +151,7 @@ TEST(KavloReport, CsvReadsBackWithPythonsCsvModule)
 TEST(KavloReport, HelpPrintsTheUsage)
 {
     const ToolRun r = RunTool({"--help"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.startsWith("Usage: kavlo-report --db PATH --from YYYY-MM-DD --to YYYY-MM-DD "
                                  "--output FILE.pdf|FILE.csv\n"))
         << r.out.toStdString();
@@ -175,7 +169,7 @@ TEST(KavloReport, NeverChangesOrCreatesTheDatabase)
     const QStringList entries = DirEntries(db.dir());
 
     ASSERT_EQ(RunTool({"--db", db.path(), "--from", "2026-12-01", "--to", "2026-12-12", "--output",
-                       db.dir() + "/r.pdf"}).status, 0);
+                       db.dir() + "/r.pdf"}).exitCode, 0);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), before);
     EXPECT_EQ(QFileInfo(db.path()).lastModified(), modified);
@@ -221,7 +215,7 @@ TEST_P(BadInput, OneLineOnStandardErrorAndNoOutputFile)
     for (QString a : c.args)
         args << a.replace("DB", db.path()).replace("OUT", out);
     const ToolRun r = RunTool(args);
-    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.exitCode, c.status);
     const QString message = QString::fromUtf8(c.message).replace("DB", db.path()).replace("OUT", out);
     EXPECT_EQ(r.err, "kavlo-report: " + message + "\n");
     EXPECT_EQ(DirEntries(db.dir()), before) << "no output, no leftover, no database created";

@@ -16,24 +16,23 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ToolRun.h"
+
 using kavlo::test::OtherConnection;
 using kavlo::test::Store;
 using kavlo::test::TestDb;
 
 namespace {
 
-struct ToolRun {
+struct RestoreRun {
     int exitCode;
-    QString out;
+    QString out; // what it wrote, standard output and error together
 };
 
-ToolRun restore(const QString& backup, const QString& db)
+RestoreRun restore(const QString& backup, const QString& db)
 {
-    QProcess p;
-    p.start(QStringLiteral(KAVLO_SETUP_DB), {"--restore", backup, db});
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
-        return {-1, "did not finish"};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError())};
+    const kavlo::test::ToolRun r = kavlo::test::RunTool(QStringLiteral(KAVLO_SETUP_DB), {"--restore", backup, db});
+    return {r.exitCode, r.out + r.err};
 }
 
 QByteArray bytesOf(const QString& path)
@@ -71,7 +70,7 @@ TEST_F(RestoreTest, PutsTheBackupBackAndKeepsTheReplacedFile)
                                          | QFileDevice::WriteGroup);
     const QByteArray replaced = bytesOf(db.path());
 
-    const ToolRun r = restore(backup(), db.path());
+    const RestoreRun r = restore(backup(), db.path());
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
 
     EXPECT_EQ(db.column("SELECT fAmount FROM sales"), std::vector<QString>{"100"});
@@ -93,7 +92,7 @@ TEST_F(RestoreTest, PutsTheBackupBackAndKeepsTheReplacedFile)
 TEST_F(RestoreTest, IntoAMissingFile)
 {
     QFile::remove(db.path());
-    const ToolRun r = restore(backup(), db.path());
+    const RestoreRun r = restore(backup(), db.path());
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
     EXPECT_EQ(db.column("SELECT fAmount FROM sales"), std::vector<QString>{"100"});
     EXPECT_EQ(entries(db.dir()), (QStringList{"backups", "loader.db"}));
@@ -116,7 +115,7 @@ TEST_P(RestoreInUse, RefusesAndChangesNothing)
     const QStringList filesBefore = entries(db.dir());
     {
         auto holder = GetParam().hold(db.path());
-        const ToolRun r = restore(backup(), db.path());
+        const RestoreRun r = restore(backup(), db.path());
         EXPECT_NE(r.exitCode, 0);
         EXPECT_TRUE(r.out.contains(GetParam().message)) << r.out.toStdString();
     }
@@ -173,7 +172,7 @@ TEST_P(RestoreBadBackup, RefusesAndChangesNothing)
     const QByteArray before = bytesOf(db.path());
     const QStringList filesBefore = entries(db.dir());
 
-    const ToolRun r = restore(bad, db.path());
+    const RestoreRun r = restore(bad, db.path());
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.out.contains(GetParam().message)) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("nothing changed")) << r.out.toStdString();

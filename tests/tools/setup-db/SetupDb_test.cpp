@@ -11,23 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include "common/ToolRun.h"
+
 using kavlo::test::Store;
 using kavlo::test::TestDb;
 
 namespace {
 
-struct Result {
-    int exitCode;
-    QString err;
-};
-
-Result runTool(const QStringList& args)
+kavlo::test::ToolRun runTool(const QStringList& args)
 {
-    QProcess p;
-    p.start(QStringLiteral(KAVLO_SETUP_DB), args);
-    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit)
-        return {-1, "did not finish"};
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardError())};
+    return kavlo::test::RunTool(QStringLiteral(KAVLO_SETUP_DB), args);
 }
 
 QByteArray bytesOf(const QString& path)
@@ -46,7 +39,7 @@ QStringList entries(const QString& dir)
 TEST(SetupDb, CreatesANewFileTheStoreOpens)
 {
     TestDb dir(TestDb::Kind::None);
-    const Result r = runTool({TestDb::schemaPath(), dir.path()});
+    const auto r = runTool({TestDb::schemaPath(), dir.path()});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
     EXPECT_EQ(dir.column("SELECT type || ' ' || name FROM sqlite_master ORDER BY type, name"),
@@ -83,7 +76,7 @@ TEST_P(SetupDbExisting, RefusesAndLeavesTheFileAsItWas)
     }
     const QDateTime modified = QFileInfo(dir.path()).lastModified();
 
-    const Result r = runTool({TestDb::schemaPath(), dir.path()});
+    const auto r = runTool({TestDb::schemaPath(), dir.path()});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.err.contains("already exists")) << r.err.toStdString();
     EXPECT_EQ(bytesOf(dir.path()), GetParam().bytes);
@@ -143,7 +136,7 @@ TEST_P(SetupDbFailure, FailsAndLeavesNoFile)
     }
     const QStringList before = entries(dir.dir());
 
-    const Result r = runTool({schema, dir.dir() + "/" + c.dbRelative});
+    const auto r = runTool({schema, dir.dir() + "/" + c.dbRelative});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.err.contains(c.message)) << r.err.toStdString();
     EXPECT_EQ(entries(dir.dir()), before);
@@ -164,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SetupDb, WrongArgumentsShowUsage)
 {
-    const Result r = runTool({TestDb::schemaPath()});
+    const auto r = runTool({TestDb::schemaPath()});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains("usage")) << r.err.toStdString();
 }
