@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/MainFrm.h"
 #include "ui/Fonts.h"
+#include "ui/WindowStyle.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
     }
 
     QApplication application(argc, argv);
+    QApplication::setStyle(new kavlo::ui::WindowStyle); // owned by the application
     kavlo::ui::RegisterFonts();
 
     kavlo::app::TfrmMain::Options options;

@@ -66,6 +66,10 @@ ReportPage::~ReportPage()
 void ReportPage::setUpGrid()
 {
     QTableView* grid = m_form.RzDBGrid1;
+    // Titles hidden while the model is set: the grid would otherwise measure
+    // them at once, loading their bold font while the window is still being
+    // built. Shown again below; they are measured when the page first shows.
+    grid->horizontalHeader()->setVisible(false);
     grid->setModel(UniDataSource1);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -44,7 +44,7 @@ TEST(PicturesTest, EachPictureRendersAtItsSizeOnATransparentGround)
         {RefreshPicture, {24, 24}},
     };
     for (const auto& p : pictures) {
-        for (qreal ratio : {1.0, 2.0}) {
+        for (qreal ratio : {1.0, 1.5, 2.0}) { // 1.5: the 2x drawing scaled down
             const QPixmap picture = RenderPicture(p.resource, p.size, ratio);
             ASSERT_FALSE(picture.isNull()) << p.resource.toStdString();
             EXPECT_EQ(picture.deviceIndependentSize().toSize(), p.size) << p.resource.toStdString();
@@ -73,7 +73,7 @@ TEST(PicturesTest, TheLogoSpellsTheNameInDarkBlue)
 
 TEST(PicturesTest, AMissingPictureIsNull)
 {
-    EXPECT_TRUE(RenderPicture(":/pictures/none.svg", {24, 24}).isNull());
+    EXPECT_TRUE(RenderPicture(QStringLiteral("none"), {24, 24}).isNull());
     EXPECT_TRUE(RenderPicture(RefreshPicture, {0, 0}).isNull());
 }
 
