@@ -68,6 +68,11 @@ void Statement::bindDouble(const QString& name, double value)
     check(m_db, sqlite3_bind_double(m_stmt.get(), parameterIndex(name), value));
 }
 
+void Statement::bindInt64(const QString& name, qint64 value)
+{
+    bindInt64(parameterIndex(name), value);
+}
+
 void Statement::bindText(int index, const QString& value)
 {
     const QByteArray utf8 = value.toUtf8();

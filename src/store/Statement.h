@@ -23,6 +23,7 @@ public:
 
     void bindText(const QString& name, const QString& value);
     void bindDouble(const QString& name, double value);
+    void bindInt64(const QString& name, qint64 value);
     void bindText(int index, const QString& value); // 1-based
     void bindInt64(int index, qint64 value);
 

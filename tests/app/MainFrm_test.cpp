@@ -198,11 +198,11 @@ TEST_F(MainFrmTest, StoreErrorsShowInTheErrorBoxAndTheProgramGoesOn)
 {
     test::TestDb db;
     auto w = start(db);
-    db.exec("DROP TABLE customers");
+    db.hideTable("customers");
     w->onDataRecv("ID:04A1:1:5");
     EXPECT_EQ(prompts.errors, QStringList{"no such table: customers."});
     EXPECT_EQ(w->form().lblID->text(), "04A1"); // what ran before the error stays
-    db.exec(test::TestDb::bareSchema().section(';', 0, 0));
+    db.restoreTable("customers");
     w->onDataRecv("ID:04A1:1:5");
     EXPECT_EQ(prompts.errors.size(), 1);
     EXPECT_EQ(db.scalar("SELECT count(*) FROM customers").toInt(), 1);

@@ -1,5 +1,8 @@
 #include "common/TestDb.h"
 
+#include "store/Connection.h"
+#include "store/Schema.h"
+
 #include <QFile>
 
 #include <sqlite3.h>
@@ -57,24 +60,36 @@ TestDb::TestDb(Kind kind)
 {
     if (kind == Kind::None)
         return;
-    const QString sql = kind == Kind::Schema ? [] {
-        QFile f(schemaPath());
-        if (!f.open(QIODevice::ReadOnly))
-            throw std::runtime_error("cannot read db/schema.sql");
-        return QString::fromUtf8(f.readAll());
-    }()
-                                             : bareSchema();
-    exec(sql);
+    QFile f(schemaPath());
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read db/schema.sql");
+    {
+        Db db(path());
+        store::CreateSchema(db.db, f.readAll().toStdString());
+    }
+    if (kind == Kind::Bare) {
+        for (const QString& index : column("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL"))
+            exec("DROP INDEX " + index);
+    }
 }
 
 QString TestDb::schemaPath() { return QStringLiteral(KAVLO_SOURCE_DIR "/db/schema.sql"); }
 
-QString TestDb::bareSchema()
+void TestDb::hideTable(const QString& table) const
 {
-    return QStringLiteral(
-        "CREATE TABLE customers (id INTEGER PRIMARY KEY, sRFID TEXT, sName TEXT, sAddress TEXT, "
-        "sPhone TEXT, iTotalLoads INTEGER);"
-        "CREATE TABLE sales (id INTEGER PRIMARY KEY, rfid_no TEXT, fAmount REAL, dDate TEXT);");
+    exec(QStringLiteral("ALTER TABLE %1 RENAME TO hidden_%1").arg(table));
+}
+
+void TestDb::restoreTable(const QString& table) const
+{
+    exec(QStringLiteral("ALTER TABLE hidden_%1 RENAME TO %1").arg(table));
+}
+
+void TestDb::addSampleData(const store::SampleData& data) const
+{
+    store::Connection conn;
+    conn.setDatabase(path());
+    store::AddSampleData(conn, data);
 }
 
 void TestDb::exec(const QString& sql) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/QtPrinters.h"
+#include "store/SampleData.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -15,7 +16,7 @@ class TestDb {
 public:
     enum class Kind {
         Schema, // made from db/schema.sql, indexes included
-        Bare,   // the two tables with their columns only, no index
+        Bare,   // the tables of db/schema.sql without its indexes
         None,   // no file at all
     };
     explicit TestDb(Kind kind = Kind::Schema);
@@ -30,8 +31,15 @@ public:
     // A single value.
     QVariant scalar(const QString& sql) const;
 
+    // A missing table, for the failures it causes: renamed out of the way,
+    // and back again with its rows and indexes.
+    void hideTable(const QString& table) const;
+    void restoreTable(const QString& table) const;
+
+    // Made-up holders and sales through the store (store/SampleData.h).
+    void addSampleData(const store::SampleData& data) const;
+
     static QString schemaPath();
-    static QString bareSchema();
 
 private:
     QTemporaryDir m_dir;
