@@ -4,6 +4,10 @@
 #include "store/Statement.h"
 #include "store/Transaction.h"
 
+#include <QVariant>
+
+#include <utility>
+
 namespace kavlo::store {
 
 namespace {
@@ -23,35 +27,41 @@ const QString kSales = QStringLiteral(
     ":amount + (i % :amountCycle) * :amountStep, "
     "datetime(:firstDate, '+' || (i * :spanSeconds / :sales) || ' seconds') FROM n");
 
+// Binds every option the statement names.
+void bindOptions(Statement& stmt, const SampleData& d)
+{
+    const std::pair<const char*, QVariant> options[] = {
+        {"holders", d.holders},         {"cardStep", d.cardStep},       {"address", d.address},
+        {"phone", d.phone},             {"phoneCycle", d.phoneCycle},   {"sales", d.sales},
+        {"holderStride", d.holderStride}, {"walkInEvery", d.walkInEvery}, {"walkInCard", d.walkInCard},
+        {"walkInCards", d.walkInCards}, {"amount", d.amount},           {"amountCycle", d.amountCycle},
+        {"amountStep", d.amountStep},   {"firstDate", d.firstDate},     {"spanSeconds", d.spanSeconds},
+    };
+    for (const auto& [key, value] : options) {
+        const QString name = QString::fromLatin1(key);
+        if (!stmt.hasParameter(name))
+            continue;
+        if (value.typeId() == QMetaType::QString)
+            stmt.bindText(name, value.toString());
+        else if (value.typeId() == QMetaType::Double)
+            stmt.bindDouble(name, value.toDouble());
+        else
+            stmt.bindInt64(name, value.toLongLong());
+    }
+}
+
 } // namespace
 
 void AddSampleData(Connection& conn, const SampleData& data)
 {
     Transaction all(conn.handle(), Transaction::Lock::Deferred);
-    if (data.holders > 0) {
-        Statement holders(conn.handle(), kHolders);
-        holders.bindInt64(QStringLiteral("holders"), data.holders);
-        holders.bindInt64(QStringLiteral("cardStep"), data.cardStep);
-        holders.bindText(QStringLiteral("address"), data.address);
-        holders.bindText(QStringLiteral("phone"), data.phone);
-        holders.bindInt64(QStringLiteral("phoneCycle"), data.phoneCycle);
-        holders.step();
-    }
-    if (data.sales > 0) {
-        Statement sales(conn.handle(), kSales);
-        sales.bindInt64(QStringLiteral("sales"), data.sales);
-        sales.bindInt64(QStringLiteral("holders"), data.holders);
-        sales.bindInt64(QStringLiteral("cardStep"), data.cardStep);
-        sales.bindInt64(QStringLiteral("holderStride"), data.holderStride);
-        sales.bindInt64(QStringLiteral("walkInEvery"), data.walkInEvery);
-        sales.bindText(QStringLiteral("walkInCard"), data.walkInCard);
-        sales.bindInt64(QStringLiteral("walkInCards"), data.walkInCards);
-        sales.bindDouble(QStringLiteral("amount"), data.amount);
-        sales.bindInt64(QStringLiteral("amountCycle"), data.amountCycle);
-        sales.bindDouble(QStringLiteral("amountStep"), data.amountStep);
-        sales.bindText(QStringLiteral("firstDate"), data.firstDate);
-        sales.bindInt64(QStringLiteral("spanSeconds"), data.spanSeconds);
-        sales.step();
+    for (const auto& [count, sql] : {std::pair{data.holders, kHolders}, std::pair{data.sales, kSales}}) {
+        // A recursive count from 1 always makes one row: none is none.
+        if (count <= 0)
+            continue;
+        Statement insert(conn.handle(), sql);
+        bindOptions(insert, data);
+        insert.step();
     }
     all.commit();
 }

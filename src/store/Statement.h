@@ -27,6 +27,9 @@ public:
     void bindText(int index, const QString& value); // 1-based
     void bindInt64(int index, qint64 value);
 
+    // Whether the text holds the parameter of that name.
+    bool hasParameter(const QString& name) const;
+
     // Runs one step: true while a result row is available.
     bool step();
     // Ready to run again: the step position and every bound value cleared.
