@@ -7,6 +7,7 @@
 #include "card/CardLogic.h"
 #include "card/Counter.h"
 #include "core/Prompts.h"
+#include "store/CustomerTable.h"
 
 #include <sqlite3.h>
 
@@ -43,7 +44,7 @@ void bareLookup(benchmark::State& state, test::TestDb::Kind kind)
     const QByteArray rfid = middleRfid().toUtf8();
     for (auto _ : state) {
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(conn, "SELECT * FROM customers WHERE sRFID = ?1 ORDER BY id", -1, &stmt, nullptr);
+        sqlite3_prepare_v2(conn, store::kHolderLookupSql, -1, &stmt, nullptr);
         sqlite3_bind_text(stmt, 1, rfid.constData(), int(rfid.size()), SQLITE_STATIC);
         if (sqlite3_step(stmt) != SQLITE_ROW)
             state.SkipWithError("holder not found");

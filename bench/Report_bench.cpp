@@ -10,6 +10,7 @@
 #include "report/ReportPreview.h"
 #include "store/Connection.h"
 #include "store/SalesList.h"
+#include "store/SampleData.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -41,17 +42,20 @@ test::TestDb& SalesFile(int n)
     auto& file = files[n];
     if (!file) {
         file = std::make_unique<test::TestDb>();
-        file->exec(QStringLiteral(
-            "BEGIN;"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
-            "INSERT INTO customers(sRFID, sName, sAddress, sPhone) "
-            "SELECT printf('%08X', i), 'Holder ' || i, i || ' Rizal Street, Pasig', '0917-555-' || i FROM n;"
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO sales(rfid_no, fAmount, dDate) "
-            "SELECT CASE WHEN i % 3 THEN printf('%08X', 1 + i % 5000) ELSE 'WALK' || i END, (i % 200) * 5.0, "
-            "datetime('2026-11-01', '+' || (i * 25 / 1000) || ' seconds') FROM n;"
-            "COMMIT;")
-                       .arg(n));
+        store::SampleData data;
+        data.holders = 5000;
+        data.cardStep = 1;
+        data.address = QStringLiteral("%d Rizal Street, Pasig");
+        data.phone = QStringLiteral("0917-555-%d");
+        data.sales = n;
+        data.walkInEvery = 3;
+        data.walkInCard = QStringLiteral("WALK%d");
+        data.amount = 0;
+        data.amountCycle = 200;
+        data.amountStep = 5;
+        data.firstDate = QStringLiteral("2026-11-01");
+        data.spanSeconds = n / 40; // 40 sales a second
+        file->addSampleData(data);
     }
     return *file;
 }

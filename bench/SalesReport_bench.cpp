@@ -17,7 +17,7 @@
 #include "store/SalesList.h"
 #include "store/SalesQuery.h"
 #include "store/SalesReport.h"
-#include "store/Statement.h"
+#include "store/SampleData.h"
 #include "ui/MainForm.h"
 #include "ui/ReportPage.h"
 #include "ui/SalesGridModel.h"
@@ -57,11 +57,9 @@ void printPlan(const QString& path, const char* what)
 {
     store::Connection conn;
     conn.setDatabase(path);
-    store::Statement plan(conn.handle(), QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(store::kSalesListSql));
     std::fprintf(stderr, "EXPLAIN QUERY PLAN of the sales list, %s:\n", what);
-    while (plan.step())
-        std::fprintf(stderr, "  %d %d %s\n", int(plan.int64(0)), int(plan.int64(1)),
-                     plan.value(3).toString().toUtf8().constData());
+    for (const QString& line : store::SalesListPlan(conn))
+        std::fprintf(stderr, "  %s\n", line.toUtf8().constData());
 }
 
 // Sales every 315 seconds from 2016-01-01: ten years. Every tenth sale is
@@ -73,20 +71,22 @@ test::TestDb& bigFile(test::TestDb::Kind kind)
     auto& file = files[kind == test::TestDb::Kind::Schema ? 0 : 1];
     if (!file) {
         file = std::make_unique<test::TestDb>(kind);
-        file->exec(QStringLiteral(
-                       "BEGIN;"
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                       "INSERT INTO customers(sRFID, sName, sAddress, sPhone) "
-                       "SELECT printf('%08X', i * 7919), 'Holder ' || i, i || ' Mabini St., Poblacion', "
-                       "'0917 555 ' || printf('%04d', i % 10000) FROM n;"
-                       "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-                       "INSERT INTO sales(rfid_no, fAmount, dDate) "
-                       "SELECT CASE WHEN i % 10 = 0 THEN printf('W%07X', i % 50000) "
-                       "ELSE printf('%08X', ((i * 37) % %1 + 1) * 7919) END, "
-                       "(i % 20) * 50 - 100, datetime('2016-01-01', '+' || (i * 315) || ' seconds') FROM n;"
-                       "COMMIT;")
-                       .arg(kHolders)
-                       .arg(kSales));
+        store::SampleData data;
+        data.holders = kHolders;
+        data.address = QStringLiteral("%d Mabini St., Poblacion");
+        data.phone = QStringLiteral("0917 555 %04d");
+        data.phoneCycle = 10000;
+        data.sales = kSales;
+        data.holderStride = 37;
+        data.walkInEvery = 10;
+        data.walkInCard = QStringLiteral("W%07X");
+        data.walkInCards = 50000;
+        data.amount = -100;
+        data.amountCycle = 20;
+        data.amountStep = 50;
+        data.firstDate = QStringLiteral("2016-01-01");
+        data.spanSeconds = qint64(kSales) * 315; // a sale every 315 seconds
+        file->addSampleData(data);
         printPlan(file->path(), kind == test::TestDb::Kind::Schema ? "file with indexes" : "file without indexes");
     }
     return *file;

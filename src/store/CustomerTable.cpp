@@ -10,6 +10,8 @@
 
 namespace kavlo::store {
 
+const char* const kHolderLookupSql = "SELECT * FROM customers WHERE sRFID = ?1 COLLATE BINARY ORDER BY id";
+
 namespace {
 
 constexpr auto kTable = "customers";
@@ -128,7 +130,7 @@ QString CustomerTable::firstRowsSql() const
 {
     // Only the first visible row is read; the count comes apart, when asked.
     if (filterInForce())
-        return QStringLiteral("SELECT * FROM %1 WHERE sRFID = ?1 COLLATE BINARY ORDER BY id").arg(kTable);
+        return QString::fromLatin1(kHolderLookupSql);
     return QStringLiteral("SELECT * FROM %1 ORDER BY id LIMIT 1").arg(kTable);
 }
 

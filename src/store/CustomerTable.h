@@ -12,6 +12,10 @@ namespace kavlo::store {
 
 class Connection;
 
+// The holder rows of one card (bound to ?1), first by id: what the cursor
+// reads for every card the reader reports.
+extern const char* const kHolderLookupSql;
+
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
 // One row of table customers, columns in table order.

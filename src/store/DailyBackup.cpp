@@ -1,6 +1,7 @@
 #include "store/DailyBackup.h"
 
 #include "store/Connection.h"
+#include "store/Schema.h"
 #include "store/SqliteError.h"
 
 #include <QFile>
@@ -144,16 +145,8 @@ void DailyBackup::finishCopy()
     if (rc != SQLITE_OK)
         fail(sqlite3_errmsg(m_target));
 
-    sqlite3_stmt* check = nullptr;
-    rc = sqlite3_prepare_v2(m_target, "PRAGMA quick_check", -1, &check, nullptr);
-    std::string verdict;
-    if (rc == SQLITE_OK && sqlite3_step(check) == SQLITE_ROW)
-        verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-    else
-        verdict = sqlite3_errmsg(m_target);
-    const bool more = check && sqlite3_step(check) == SQLITE_ROW;
-    sqlite3_finalize(check);
-    if (verdict != "ok" || more)
+    const std::string verdict = QuickCheck(m_target);
+    if (verdict != "ok")
         fail("the copy failed its check: " + verdict);
 
     rc = sqlite3_close(m_target);

@@ -1,10 +1,8 @@
 #include "store/Sales.h"
 
 #include "store/Connection.h"
-#include "store/SqliteError.h"
 #include "store/Statement.h"
-
-#include <sqlite3.h>
+#include "store/Transaction.h"
 
 namespace kavlo::store {
 
@@ -14,13 +12,8 @@ const QString kSaleInsert = QStringLiteral(
     "INSERT INTO sales(rfid_no, fAmount, dDate) VALUES(:rfidno, :amount, datetime(\"now\",\"localtime\"));");
 const QString kDatedSaleInsert =
     QStringLiteral("INSERT INTO sales(rfid_no, fAmount, dDate) VALUES(:rfidno, :amount, :date)");
-
-void exec(sqlite3* db, const char* sql)
-{
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        throw SqliteError(db, rc);
-}
+const QString kSalesInOrder = QStringLiteral("SELECT rfid_no, fAmount FROM sales ORDER BY id");
+const QString kSalesTotal = QStringLiteral("SELECT count(*), total(fAmount) FROM sales");
 
 } // namespace
 
@@ -35,19 +28,15 @@ void Sales::checkCanRecord()
 {
     // A trial insert, taken back: it meets a missing table or column, a
     // read-only file and another program's lock just as the real one would.
-    sqlite3* db = m_conn.handle();
-    exec(db, "BEGIN IMMEDIATE");
-    try {
-        Statement& trial = m_conn.prepared(kSaleInsert);
-        const ResetOnExit done(trial);
-        trial.bindText(QStringLiteral("rfidno"), QString());
-        trial.bindDouble(QStringLiteral("amount"), 0);
-        trial.step();
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+    Transaction trial(m_conn.handle(), Transaction::Lock::Write);
+    {
+        Statement& insert = m_conn.prepared(kSaleInsert);
+        const ResetOnExit done(insert);
+        insert.bindText(QStringLiteral("rfidno"), QString());
+        insert.bindDouble(QStringLiteral("amount"), 0);
+        insert.step();
     }
-    exec(db, "ROLLBACK");
+    trial.rollback();
 }
 
 void Sales::record(const QString& rfid, double amount)
@@ -69,16 +58,28 @@ void Sales::recordAt(const QString& rfid, double amount, const QString& localDat
 
 void Sales::recordAll(const std::vector<DatedSale>& sales)
 {
-    sqlite3* db = m_conn.handle();
-    exec(db, "BEGIN IMMEDIATE");
-    try {
-        for (const DatedSale& sale : sales)
-            recordAt(sale.rfid, sale.amount, sale.localDateTime);
-        exec(db, "COMMIT");
-    } catch (...) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
-    }
+    Transaction all(m_conn.handle(), Transaction::Lock::Write);
+    for (const DatedSale& sale : sales)
+        recordAt(sale.rfid, sale.amount, sale.localDateTime);
+    all.commit();
+}
+
+std::vector<SaleAmount> Sales::inOrder()
+{
+    Statement& stmt = m_conn.prepared(kSalesInOrder);
+    const ResetOnExit done(stmt);
+    std::vector<SaleAmount> sales;
+    while (stmt.step())
+        sales.push_back({QString::fromUtf8(stmt.utf8(0)), stmt.real(1)});
+    return sales;
+}
+
+SalesTotal Sales::total()
+{
+    Statement& stmt = m_conn.prepared(kSalesTotal);
+    const ResetOnExit done(stmt);
+    stmt.step();
+    return {stmt.int64(0), stmt.real(1)};
 }
 
 } // namespace kavlo::store

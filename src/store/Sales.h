@@ -19,6 +19,18 @@ struct DatedSale {
     bool operator==(const DatedSale&) const = default;
 };
 
+// A sale as the money sees it: which card, how much.
+struct SaleAmount {
+    QString rfid;
+    double amount = 0;
+};
+
+// How many sales there are and what they come to.
+struct SalesTotal {
+    qint64 count = 0;
+    double amount = 0;
+};
+
 // The sales the reader confirmed, as rows of table sales.
 class Sales {
 public:
@@ -36,6 +48,10 @@ public:
     void recordAt(const QString& rfid, double amount, const QString& localDateTime);
     // All of them, or none.
     void recordAll(const std::vector<DatedSale>& sales);
+
+    // Every sale, in the order they were recorded.
+    std::vector<SaleAmount> inOrder();
+    SalesTotal total();
 
 private:
     Connection& m_conn;

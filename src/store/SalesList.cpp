@@ -1,6 +1,8 @@
 #include "store/SalesList.h"
 
+#include "store/Connection.h"
 #include "store/SalesQuery.h"
+#include "store/Statement.h"
 
 namespace kavlo::store {
 
@@ -52,6 +54,15 @@ std::vector<SaleRow> ListSales(Connection& conn, const QString& firstDay, const 
     SalesQuery query(conn);
     RunSalesList(query, firstDay, lastDay);
     return query.takeRows();
+}
+
+std::vector<QString> SalesListPlan(Connection& conn)
+{
+    Statement plan(conn.handle(), QStringLiteral("EXPLAIN QUERY PLAN ") + QString::fromLatin1(kSalesListSql));
+    std::vector<QString> lines;
+    while (plan.step())
+        lines.push_back(QStringLiteral("%1 %2 %3").arg(plan.int64(0)).arg(plan.int64(1)).arg(plan.value(3).toString()));
+    return lines;
 }
 
 } // namespace kavlo::store

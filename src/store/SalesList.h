@@ -29,4 +29,8 @@ void RunSalesList(SalesQuery& uQuery, const QString& firstDay, const QString& la
 // The same on a query of its own, for whoever needs only the rows.
 std::vector<SaleRow> ListSales(Connection& conn, const QString& firstDay, const QString& lastDay);
 
+// How SQLite runs the sales list on this file: EXPLAIN QUERY PLAN, a line a
+// step ("id parent detail").
+std::vector<QString> SalesListPlan(Connection& conn);
+
 } // namespace kavlo::store

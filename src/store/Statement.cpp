@@ -37,12 +37,26 @@ Statement::Statement(sqlite3* db, const QString& sql)
 
 Statement::~Statement() = default;
 
-int Statement::parameterIndex(const QString& name) const
+namespace {
+
+int indexOf(sqlite3_stmt* stmt, const QString& name)
 {
     QString key = name;
     if (!key.startsWith(u':') && !key.startsWith(u'@') && !key.startsWith(u'$'))
         key.prepend(u':');
-    const int index = m_stmt ? sqlite3_bind_parameter_index(m_stmt.get(), key.toUtf8().constData()) : 0;
+    return stmt ? sqlite3_bind_parameter_index(stmt, key.toUtf8().constData()) : 0;
+}
+
+} // namespace
+
+bool Statement::hasParameter(const QString& name) const
+{
+    return indexOf(m_stmt.get(), name) != 0;
+}
+
+int Statement::parameterIndex(const QString& name) const
+{
+    const int index = indexOf(m_stmt.get(), name);
     if (index == 0)
         throw StoreError("Parameter '" + name.toStdString() + "' not found");
     return index;
@@ -66,6 +80,11 @@ void Statement::bindText(const QString& name, const QString& value)
 void Statement::bindDouble(const QString& name, double value)
 {
     check(m_db, sqlite3_bind_double(m_stmt.get(), parameterIndex(name), value));
+}
+
+void Statement::bindInt64(const QString& name, qint64 value)
+{
+    bindInt64(parameterIndex(name), value);
 }
 
 void Statement::bindText(int index, const QString& value)

@@ -23,8 +23,12 @@ public:
 
     void bindText(const QString& name, const QString& value);
     void bindDouble(const QString& name, double value);
+    void bindInt64(const QString& name, qint64 value);
     void bindText(int index, const QString& value); // 1-based
     void bindInt64(int index, qint64 value);
+
+    // Whether the text holds the parameter of that name.
+    bool hasParameter(const QString& name) const;
 
     // Runs one step: true while a result row is available.
     bool step();

@@ -5,7 +5,6 @@
 #include "common/ScriptedPrompts.h"
 #include "common/TestDb.h"
 #include "card/CardLogic.h"
-#include "store/OtherConnection.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -32,7 +31,7 @@ class LoadEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        db.exec("INSERT INTO customers(sRFID, sName, sAddress, sPhone) VALUES('04A1', 'Ana', '-', '-')");
+        db.addHolder("04A1", "Ana", "-", "-");
 
         sim.setProgram(QStringLiteral(KAVLO_BINARY_DIR "/tools/kavlo-reader-sim"));
         sim.setArguments(simArguments());
@@ -92,10 +91,7 @@ protected:
         sim.waitForReadyRead(50);
         return int(simLog.count(QStringLiteral("< addLoad=")));
     }
-    std::vector<QString> sales() const
-    {
-        return db.column("SELECT rfid_no || '|' || printf('%.1f', fAmount) FROM sales ORDER BY id");
-    }
+    std::vector<QString> sales() const { return db.salesAsText(); }
 
     test::TestDb db;
     QProcess sim;
@@ -112,7 +108,7 @@ TEST_F(LoadEndToEnd, ConfirmedLoadIsRecordedOnce)
     ASSERT_TRUE(waitForBalance("₱300.00"));
 
     EXPECT_EQ(sales(), std::vector<QString>{"04A1|150.0"});
-    const QDateTime at = QDateTime::fromString(db.scalar("SELECT dDate FROM sales").toString(), "yyyy-MM-dd HH:mm:ss");
+    const QDateTime at = QDateTime::fromString(db.firstSaleDate(), "yyyy-MM-dd HH:mm:ss");
     EXPECT_GE(at, before);
     EXPECT_LE(at, QDateTime::currentDateTime().addSecs(2));
     EXPECT_EQ(prompts.notices, QStringList{"Load Successful."});
@@ -182,7 +178,7 @@ TEST_F(LoadEndToEnd, NewCardIsFiledAndUsableFromItsNextRecord)
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->form().lblLoad->text() == "-"; }, 3000));
     say("place 0BEEF 1 40");
     ASSERT_TRUE(waitForBalance("₱40.00"));
-    EXPECT_EQ(db.column("SELECT sName FROM customers WHERE sRFID = '0BEEF'"), std::vector<QString>{"Admin"});
+    EXPECT_EQ(db.holdersAsText("0BEEF"), std::vector<QString>{"0BEEF|Admin|-|-|NULL"});
     EXPECT_FALSE(w->form().pnlKeypad->isEnabled());
     say("place 0BEEF");
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->form().pnlKeypad->isEnabled(); }, 3000));
@@ -211,12 +207,12 @@ TEST_F(LoadEndToEnd, ClearingTheAmountAfterLoadKeepsThePendingLoad)
 // A sale that cannot be recorded is not sent to the reader.
 TEST_F(LoadEndToEnd, LoadIsNotSentWhileTheSaleCannotBeRecorded)
 {
-    db.exec("ALTER TABLE sales RENAME TO sales_gone");
+    db.hideTable("sales");
     click("50");
     w->form().btnSave->click();
     EXPECT_EQ(prompts.errors,
               QStringList{"The sale could not be recorded (no such table: sales), so the card was not loaded."});
-    db.exec("ALTER TABLE sales_gone RENAME TO sales");
+    db.restoreTable("sales");
 
     w->form().btnSave->click(); // the amount is still typed
     ASSERT_TRUE(waitForBalance("₱200.00")); // 150 + 50 once: the first LOAD never reached the reader
@@ -227,8 +223,7 @@ TEST_F(LoadEndToEnd, LoadIsNotSentWhileTheSaleCannotBeRecorded)
 // delays the sale.
 TEST_F(LoadEndToEnd, AnotherProgramReadingTheFileDelaysTheSaleInsteadOfLosingIt)
 {
-    auto reader = std::make_unique<test::OtherConnection>(db.path());
-    reader->exec("BEGIN; SELECT count(*) FROM sales;");
+    auto reader = db.holdLock(test::HeldLock::Kind::Read);
     std::thread done([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         reader.reset();

@@ -1,7 +1,6 @@
 #include "app/MainFrm.h"
 
 #include "common/ScriptedPrompts.h"
-#include "store/OtherConnection.h"
 #include "common/TestDb.h"
 #include "card/CardLogic.h"
 #include "card/Counter.h"
@@ -34,6 +33,14 @@ using kavlo::app::TfrmMain;
 namespace {
 
 QString peso(const char* utf8) { return QString::fromUtf8(utf8); }
+
+// A local date and time as stored, counted from the start of today.
+QString today(int hours, int minutes, int seconds)
+{
+    return QDateTime(QDate::currentDate(), QTime(0, 0))
+        .addSecs(hours * 3600 + minutes * 60 + seconds)
+        .toString("yyyy-MM-dd HH:mm:ss");
+}
 
 class MainFrmTest : public ::testing::Test {
 protected:
@@ -149,7 +156,7 @@ TEST_F(MainFrmTest, DatabaseIsLookedForBesideTheExecutable)
 TEST_F(MainFrmTest, CardRecordShowsTheCardAndItsHolder)
 {
     test::TestDb db;
-    db.exec("INSERT INTO customers(sRFID, sName, sAddress, sPhone) VALUES('04A1', 'Ana', 'Main St', '0917')");
+    db.addHolder("04A1", "Ana", "Main St", "0917");
     auto w = start(db);
     const ui::MainForm& f = w->form();
     w->onDataRecv("ID:04A1:1:1500.5");
@@ -175,20 +182,19 @@ TEST_F(MainFrmTest, HolderEditsAreSaved)
     const char* endings[] = {"NOCARD", "ID:0OTHER:0:1", "close"};
     for (const char* ending : endings) {
         test::TestDb db;
-        db.exec("INSERT INTO customers(sRFID, sName, sAddress, sPhone) VALUES('04A1', 'Ana', 'Main St', '0917')");
+        db.addHolder("04A1", "Ana", "Main St", "0917");
         // A change by another program to a box the operator leaves alone
         // must survive the save.
         auto w = start(db);
         w->onDataRecv("ID:04A1:1:5");
-        db.exec("UPDATE customers SET sAddress = 'Elsewhere'");
+        db.changeHolderAddress("04A1", "Elsewhere");
         w->form().edtPhone->setFocus();
         QTest::keyClicks(w->form().edtPhone, "-22");
         if (QString(ending) == "close")
             w->close();
         else
             w->onDataRecv(ending);
-        EXPECT_EQ(db.column("SELECT sName || '|' || sPhone || '|' || sAddress FROM customers WHERE sRFID = '04A1'"),
-                  std::vector<QString>{"Ana|0917-22|Elsewhere"})
+        EXPECT_EQ(db.holdersAsText("04A1"), std::vector<QString>{"04A1|Ana|Elsewhere|0917-22|NULL"})
             << ending;
         EXPECT_TRUE(prompts.errors.isEmpty()) << ending;
     }
@@ -198,14 +204,14 @@ TEST_F(MainFrmTest, StoreErrorsShowInTheErrorBoxAndTheProgramGoesOn)
 {
     test::TestDb db;
     auto w = start(db);
-    db.exec("DROP TABLE customers");
+    db.hideTable("customers");
     w->onDataRecv("ID:04A1:1:5");
     EXPECT_EQ(prompts.errors, QStringList{"no such table: customers."});
     EXPECT_EQ(w->form().lblID->text(), "04A1"); // what ran before the error stays
-    db.exec(test::TestDb::bareSchema().section(';', 0, 0));
+    db.restoreTable("customers");
     w->onDataRecv("ID:04A1:1:5");
     EXPECT_EQ(prompts.errors.size(), 1);
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM customers").toInt(), 1);
+    EXPECT_EQ(db.holderCount(), 1);
 }
 
 // After a store error the screen may show a card whose holder row could not
@@ -214,8 +220,8 @@ TEST_F(MainFrmTest, StoreErrorsShowInTheErrorBoxAndTheProgramGoesOn)
 TEST_F(MainFrmTest, HolderBoxesNeverShowAnotherCardsHolder)
 {
     test::TestDb db;
-    db.exec("INSERT INTO customers(id, sRFID, sName, sAddress, sPhone) VALUES"
-            " (1, '04A1', 'Ana', 'Main St', '0917'), (2, '05B2', 'Ben', 'Hill', '0918')");
+    db.addHolder("04A1", "Ana", "Main St", "0917");
+    db.addHolder("05B2", "Ben", "Hill", "0918");
     auto w = start(db);
     w->counter().connection().setBusyTimeout(50);
     const ui::MainForm& f = w->form();
@@ -223,8 +229,7 @@ TEST_F(MainFrmTest, HolderBoxesNeverShowAnotherCardsHolder)
     f.edtName->setFocus();
     QTest::keyClicks(f.edtName, " Cruz");
     {
-        test::OtherConnection other(db.path());
-        other.exec("BEGIN IMMEDIATE"); // another program writes for a while
+        const auto other = db.holdLock(test::HeldLock::Kind::Write); // another program writes for a while
         w->onDataRecv("NOCARD");
         w->onDataRecv("ID:05B2:0:7");
         EXPECT_EQ(prompts.errors, (QStringList{"database is locked.", "database is locked."}));
@@ -237,17 +242,15 @@ TEST_F(MainFrmTest, HolderBoxesNeverShowAnotherCardsHolder)
     w->onDataRecv("ID:05B2:0:7");
     EXPECT_EQ(f.edtName->toPlainText(), "Ben");
     EXPECT_FALSE(f.edtName->isReadOnly());
-    EXPECT_EQ(db.column("SELECT sRFID || '|' || sName FROM customers ORDER BY id"),
-              (std::vector<QString>{"04A1|Ana Cruz", "05B2|Ben"}));
+    EXPECT_EQ(db.holdersAsText(), (std::vector<QString>{"04A1|Ana Cruz|Main St|0917|NULL", "05B2|Ben|Hill|0918|NULL"}));
 }
 
 TEST_F(MainFrmTest, ReportListsTodaysSalesFromTheDatesSetAtStartUp)
 {
     test::TestDb db;
-    db.exec("INSERT INTO customers(sRFID, sName, sAddress, sPhone) VALUES('04A1', 'Ana', 'Main St', '111');"
-            "INSERT INTO sales(rfid_no, fAmount, dDate) VALUES"
-            " ('04A1', 250, datetime('now', 'localtime', 'start of day', '+1 second')),"
-            " ('04A1', 100, datetime('now', 'localtime', 'start of day', '-1 second'))");
+    db.addHolder("04A1", "Ana", "Main St", "111");
+    db.addSale("04A1", 250, today(0, 0, 1));
+    db.addSale("04A1", 100, today(0, 0, -1));
     auto w = start(db);
     const ui::MainForm& f = w->form();
     w->form().actReports->trigger();
@@ -266,10 +269,9 @@ TEST_F(MainFrmTest, ReportListsTodaysSalesFromTheDatesSetAtStartUp)
 TEST_F(MainFrmTest, PrintListsFirstShowsThePreviewAndEndsOnTheLastRow)
 {
     test::TestDb db;
-    db.exec("INSERT INTO sales(rfid_no, fAmount, dDate) VALUES"
-            " ('04A1', 250, datetime('now', 'localtime', 'start of day', '+1 hour')),"
-            " ('04A2', 100, datetime('now', 'localtime', 'start of day', '+2 hours')),"
-            " ('04A3', 50, datetime('now', 'localtime', 'start of day', '-1 second'))");
+    db.addSale("04A1", 250, today(1, 0, 0));
+    db.addSale("04A2", 100, today(2, 0, 0));
+    db.addSale("04A3", 50, today(0, 0, -1));
     auto w = start(db);
     const ui::MainForm& f = w->form();
     w->form().actReports->trigger();
@@ -298,7 +300,7 @@ class KeypadKeysTest : public MainFrmTest {
 protected:
     void SetUp() override
     {
-        db.exec("INSERT INTO customers(sRFID, sName) VALUES('04A1', 'Ana')");
+        db.addHolder("04A1", "Ana");
         w = start(db);
         w->onDataRecv("ID:04A1:0:100");
     }

@@ -21,7 +21,7 @@ protected:
     CardLogicLocaleTest()
     {
         counter.open(db.path());
-        db.exec("INSERT INTO customers(sRFID, sName) VALUES('04A1', 'Ana')");
+        db.addHolder("04A1", "Ana");
     }
     ~CardLogicLocaleTest() override { QLocale::setDefault(m_saved); }
 
@@ -83,7 +83,8 @@ TEST_F(CardLogicLocaleTest, TheReaderBalanceShowsAndChecksTheSameUnderEveryLocal
         EXPECT_EQ(loadMessage(), "");
         EXPECT_EQ(written, QStringList{"addLoad=-1234"});
         logic.onDataRecv("NL:04A1:0:0.50");
-        EXPECT_EQ(db.scalar("SELECT fAmount FROM sales ORDER BY id DESC LIMIT 1").toDouble(), -1234);
+        const std::vector<QString> sales = db.salesAsText();
+        EXPECT_EQ(sales.empty() ? QString() : sales.back(), "04A1|-1234.0");
 
         logic.onDataRecv("ID:04A1:0:1234.50");
         prompts.answers = {true};
@@ -121,8 +122,8 @@ TEST_F(CardLogicLocaleTest, TheLoadCheckRefusesBalancesInAnyOtherShape)
         EXPECT_EQ(written, *c.message ? QStringList{} : QStringList{"addLoad=5"});
         if (!written.isEmpty()) {
             logic.onDataRecv("NL:04A1:0:1239.50"); // the reader's answer
-            EXPECT_EQ(db.scalar("SELECT count(*) FROM sales WHERE fAmount = 5").toInt(), 1);
-            db.exec("DELETE FROM sales");
+            EXPECT_EQ(db.salesAsText(), std::vector<QString>{"04A1|5.0"});
+            db.removeSales();
         }
     }
     EXPECT_TRUE(prompts.errors.isEmpty());
@@ -137,7 +138,7 @@ TEST_F(CardLogicLocaleTest, AnUnansweredLoadIsJudgedByTheNextBalanceUnderADecima
     logic.confirmTimedOut();
     prompts.notices.clear();
     logic.onDataRecv("ID:04A1:0:1200.00"); // the reader did apply it
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM sales WHERE fAmount = 50").toInt(), 1);
+    EXPECT_EQ(db.salesAsText(), std::vector<QString>{"04A1|50.0"});
     EXPECT_EQ(prompts.notices, QStringList{QString::fromUtf8(
                                    "The reader did apply the load of ₱50,00 on card 04A1: its sale is now recorded.")});
     EXPECT_EQ(logic.display().lblLoad, QString::fromUtf8("₱1.200,00"));

@@ -5,7 +5,6 @@
 #include "common/TestDb.h"
 #include "core/Numbers.h"
 #include "store/CustomerTable.h"
-#include "store/OtherConnection.h"
 #include "store/SqliteError.h"
 
 #include <QDateTime>
@@ -35,16 +34,18 @@ protected:
 
     void addHolder(const QString& rfid, const QString& name = "Ana", int id = 0)
     {
-        db.exec(QString("INSERT INTO customers(%1sRFID, sName, sAddress, sPhone) VALUES(%2'%3', '%4', 'Main St', '0917')")
-                    .arg(id ? "id, " : "", id ? QString::number(id) + ", " : "", rfid, name));
+        if (id)
+            db.addHolderWithId(id, rfid, name, "Main St", "0917");
+        else
+            db.addHolder(rfid, name, "Main St", "0917");
     }
     void type(const QString& digits)
     {
         for (QChar d : digits)
             d == u'-' ? logic.RzButton10Click() : logic.btnNumberClick(d.digitValue());
     }
-    int salesCount() const { return db.scalar("SELECT count(*) FROM sales").toInt(); }
-    int holderCount() const { return db.scalar("SELECT count(*) FROM customers").toInt(); }
+    int salesCount() const { return db.saleCount(); }
+    int holderCount() const { return db.holderCount(); }
 
     test::TestDb db{GetParam()};
     test::ScriptedPrompts prompts;
@@ -91,8 +92,7 @@ TEST_P(CardLogicTest, NewCardGetsAHolderAndTheKeypadKeepsItsState)
 {
     logic.onDataRecv("ID:0BEEF:2:10");
 
-    EXPECT_EQ(db.column("SELECT sRFID || '|' || sName || '|' || sAddress || '|' || sPhone || '|' || "
-                        "ifnull(iTotalLoads, 'NULL') FROM customers"),
+    EXPECT_EQ(db.holdersAsText(),
               std::vector<QString>{"0BEEF|Setup|-|-|NULL"});
     EXPECT_FALSE(logic.display().pnlKeypad); // still disabled from the "NOCARD"
     EXPECT_EQ(uCustomers.State(), DataSetState::Browse);
@@ -115,7 +115,7 @@ TEST_P(CardLogicTest, TheFirstOfTwoHoldersWithTheSameCardIsEdited)
 
 TEST_P(CardLogicTest, RfidWithAQuoteFindsItsHolder)
 {
-    addHolder("04''A1");
+    addHolder("04'A1");
     logic.onDataRecv("ID:04'A1:0:1");
     EXPECT_EQ(uCustomers.State(), DataSetState::Edit);
     EXPECT_EQ(holderCount(), 1);
@@ -155,7 +155,7 @@ TEST_P(CardLogicTest, UnknownTypeCodeKeepsTheCaptionAndNamesANewHolder)
     logic.onDataRecv("X:04A1:1:5");
     logic.onDataRecv("X:0NEW:7:100");
     EXPECT_EQ(logic.display().lblType, "Admin");
-    EXPECT_EQ(db.scalar("SELECT sName FROM customers WHERE sRFID = '0NEW'").toString(), "Admin");
+    EXPECT_EQ(db.holdersAsText("0NEW"), std::vector<QString>{"0NEW|Admin|-|-|NULL"});
 }
 
 TEST_P(CardLogicTest, RecordsWithoutATypeFieldChangeNothing)
@@ -201,8 +201,7 @@ TEST_P(CardLogicTest, NoCardSavesTheHoldersPendingEdits)
     logic.onDataRecv("X:04A1:1:5");
     uCustomers.FindField("sPhone").setAsString("0999");
     logic.onDataRecv("NOCARD");
-    EXPECT_EQ(db.scalar("SELECT sPhone FROM customers").toString(), "0999");
-    EXPECT_EQ(db.scalar("SELECT sName FROM customers").toString(), "Ana");
+    EXPECT_EQ(db.holdersAsText(), std::vector<QString>{"04A1|Ana|Main St|0999|NULL"});
 }
 
 TEST_P(CardLogicTest, SaveHolderWritesPendingEditsOnClose)
@@ -211,7 +210,7 @@ TEST_P(CardLogicTest, SaveHolderWritesPendingEditsOnClose)
     logic.onDataRecv("X:04A1:1:5");
     uCustomers.FindField("sName").setAsString("Ana Cruz");
     logic.saveHolder();
-    EXPECT_EQ(db.scalar("SELECT sName FROM customers").toString(), "Ana Cruz");
+    EXPECT_EQ(db.holdersAsText(), std::vector<QString>{"04A1|Ana Cruz|Main St|0917|NULL"});
 }
 
 // ---- loads and their confirmation ----
@@ -239,9 +238,9 @@ TEST_P(LoadTest, ConfirmedLoadRecordsOneSale)
     const QDateTime before = QDateTime::currentDateTime().addSecs(-2);
     logic.onDataRecv("NL:04A1:0:300.00");
     EXPECT_EQ(prompts.notices, QStringList{"Load Successful."});
-    EXPECT_EQ(db.column("SELECT rfid_no || '|' || typeof(fAmount) || '|' || fAmount FROM sales"),
-              std::vector<QString>{"04A1|real|150.0"});
-    const QDateTime at = QDateTime::fromString(db.scalar("SELECT dDate FROM sales").toString(), "yyyy-MM-dd HH:mm:ss");
+    // "150.0": stored as a number (REAL), not as the text the reader sent.
+    EXPECT_EQ(db.salesAsText(), std::vector<QString>{"04A1|150.0"});
+    const QDateTime at = QDateTime::fromString(db.firstSaleDate(), "yyyy-MM-dd HH:mm:ss");
     EXPECT_TRUE(at.isValid());
     EXPECT_GE(at, before);
     EXPECT_LE(at, QDateTime::currentDateTime().addSecs(2));
@@ -255,7 +254,7 @@ TEST_P(LoadTest, DeductionIsRecordedNegative)
     logic.btnSaveClick();
     EXPECT_EQ(written, QStringList{"addLoad=-50"});
     logic.onDataRecv("NL:04A1:0:100.00");
-    EXPECT_EQ(db.column("SELECT printf('%.1f', fAmount) FROM sales"), std::vector<QString>{"-50.0"});
+    EXPECT_EQ(db.salesAsText(), std::vector<QString>{"04A1|-50.0"});
 }
 
 TEST_P(LoadTest, ConfirmationWithoutASentLoadRecordsNothing)
@@ -282,7 +281,7 @@ TEST_P(LoadTest, KeypadKeysWhileTheLoadIsPendingNeverDropIt)
     EXPECT_EQ(written, QStringList{"addLoad=250"}); // nothing else went out
 
     logic.onDataRecv("NL:04A1:0:400.00");
-    EXPECT_EQ(db.column("SELECT printf('%.1f', fAmount) FROM sales"), std::vector<QString>{"250.0"});
+    EXPECT_EQ(db.salesAsText(), std::vector<QString>{"04A1|250.0"});
     EXPECT_TRUE(logic.display().btnReset);
 }
 
@@ -293,7 +292,7 @@ TEST_P(LoadTest, DigitsTypedWhileTheLoadIsPendingDoNotChangeTheSale)
     type("9");
     EXPECT_FALSE(logic.display().btnSave);
     logic.onDataRecv("NL:04A1:0:300.00");
-    EXPECT_EQ(db.column("SELECT printf('%.1f', fAmount) FROM sales"), std::vector<QString>{"150.0"});
+    EXPECT_EQ(db.salesAsText(), std::vector<QString>{"04A1|150.0"});
 }
 
 TEST_P(LoadTest, MessagesArrivingDuringTheNoticeAreHandledAfterIt)
@@ -423,7 +422,7 @@ TEST_P(LoadTest, UnansweredLoadIsToldAtOnceAndRefusesAnotherLoadToTheCard)
         EXPECT_EQ(salesCount(), 0) << c.name;
         logic.onDataRecv("X:04A1:0:200.00"); // settles it: applied
         EXPECT_EQ(salesCount(), 1) << c.name;
-        db.exec("DELETE FROM sales");
+        db.removeSales();
     }
 }
 
@@ -467,7 +466,7 @@ TEST_P(LoadTest, TheCardsNextRecordShowsWhetherTheReaderAppliedTheLoad)
         EXPECT_EQ(prompts.notices, *c.notice ? QStringList{peso(c.notice)} : QStringList{}) << c.balance;
         EXPECT_EQ(prompts.errors, *c.error ? QStringList{peso(c.error)} : QStringList{}) << c.balance;
         EXPECT_TRUE(logic.unconfirmed().empty()) << c.balance;
-        db.exec("DELETE FROM sales");
+        db.removeSales();
     }
 }
 
@@ -478,7 +477,7 @@ TEST_P(LoadTest, LateConfirmationOfAnUnconfirmedLoadRecordsItOnce)
     logic.confirmTimedOut();
     logic.onDataRecv("NL:04A1:0:200.00"); // the answer came after all
     logic.onDataRecv("NL:04A1:0:200.00"); // and once more
-    EXPECT_EQ(db.column("SELECT printf('%.1f', fAmount) FROM sales"), std::vector<QString>{"50.0"});
+    EXPECT_EQ(db.salesAsText(), std::vector<QString>{"04A1|50.0"});
 }
 
 TEST_P(LoadTest, TheLateAnswerOfAnEarlierLoadConfirmsNoOtherLoad)
@@ -490,11 +489,11 @@ TEST_P(LoadTest, TheLateAnswerOfAnEarlierLoadConfirmsNoOtherLoad)
         const char* realAnswer; // of the load of 20; "" when it never comes
         std::vector<QString> sales;
     } cases[] = {
-        {"answered", "NL:04A1:0:220.00", {"50.0", "20.0"}},
-        {"never applied", "", {"50.0"}},
+        {"answered", "NL:04A1:0:220.00", {"04A1|50.0", "04A1|20.0"}},
+        {"never applied", "", {"04A1|50.0"}},
     };
     for (const auto& c : cases) {
-        db.exec("DELETE FROM sales");
+        db.removeSales();
         logic.onDataRecv("ID:04A1:0:150.00");
         type("50");
         logic.btnSaveClick();
@@ -516,7 +515,7 @@ TEST_P(LoadTest, TheLateAnswerOfAnEarlierLoadConfirmsNoOtherLoad)
         }
         EXPECT_FALSE(logic.awaitingAnswer()) << c.name;
         EXPECT_TRUE(logic.unconfirmed().empty()) << c.name;
-        EXPECT_EQ(db.column("SELECT printf('%.1f', fAmount) FROM sales ORDER BY id"), c.sales) << c.name;
+        EXPECT_EQ(db.salesAsText(), c.sales) << c.name;
     }
 }
 
@@ -555,8 +554,7 @@ TEST_P(LoadTest, NothingIsSentWhenTheSaleCouldNotBeRecorded)
         std::function<void()> mendIt;
         const char* reason;
     } cases[] = {
-        {"missing table", [&] { db.exec("ALTER TABLE sales RENAME TO sales_gone"); },
-         [&] { db.exec("ALTER TABLE sales_gone RENAME TO sales"); }, "no such table: sales"},
+        {"missing table", [&] { db.hideTable("sales"); }, [&] { db.restoreTable("sales"); }, "no such table: sales"},
         {"file gone", [&] { QFile::rename(db.path(), db.path() + ".away"); counter.connection().Disconnect(); },
          [&] { QFile::rename(db.path() + ".away", db.path()); }, "unable to open database file"},
     };
@@ -585,8 +583,7 @@ TEST_P(LoadTest, NothingIsSentWhenTheSaleCouldNotBeRecorded)
 TEST_P(LoadTest, AnotherProgramsWriteLockStopsTheLoad)
 {
     counter.connection().setBusyTimeout(100);
-    test::OtherConnection other(db.path());
-    other.exec("BEGIN IMMEDIATE");
+    const auto other = db.holdLock(test::HeldLock::Kind::Write);
     type("50");
     logic.btnSaveClick();
     EXPECT_TRUE(written.isEmpty());
@@ -613,7 +610,7 @@ TEST_P(LoadTest, ConfirmedLoadIsKeptWhenItsRowCannotBeWrittenAndWrittenLater)
     type("150");
     logic.btnSaveClick();
     const QString confirmedAt = QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss");
-    db.exec("ALTER TABLE sales RENAME TO sales_gone");
+    db.hideTable("sales");
     logic.onDataRecv("NL:04A1:0:300.00");
     EXPECT_EQ(prompts.errors, QStringList{peso("Card 04A1 was loaded with ₱150.00 but the sale is not recorded "
                                                "yet: no such table: sales. Kavlo keeps trying.")});
@@ -622,11 +619,11 @@ TEST_P(LoadTest, ConfirmedLoadIsKeptWhenItsRowCannotBeWrittenAndWrittenLater)
 
     logic.retryUnrecorded(); // still failing: quiet
     EXPECT_EQ(prompts.errors.size(), 1);
-    db.exec("ALTER TABLE sales_gone RENAME TO sales");
+    db.restoreTable("sales");
     logic.onDataRecv("NOCARD"); // any later event tries again
     EXPECT_TRUE(logic.unrecorded().empty());
-    EXPECT_EQ(db.column("SELECT rfid_no || '|' || fAmount FROM sales"), std::vector<QString>{"04A1|150.0"});
-    const QDateTime stored = QDateTime::fromString(db.scalar("SELECT dDate FROM sales").toString(), "yyyy-MM-dd HH:mm:ss");
+    EXPECT_EQ(db.salesAsText(), std::vector<QString>{"04A1|150.0"});
+    const QDateTime stored = QDateTime::fromString(db.firstSaleDate(), "yyyy-MM-dd HH:mm:ss");
     EXPECT_LE(std::abs(stored.secsTo(QDateTime::fromString(confirmedAt, "yyyy-MM-dd HH:mm:ss"))), 2);
     EXPECT_EQ(prompts.notices.last(), peso("The sales kept aside are now recorded: card 04A1, ₱150.00."));
 }
@@ -635,7 +632,7 @@ TEST_P(LoadTest, SalesStillUnwrittenAtCloseGoToAFileAndAreRecordedAtTheNextStart
 {
     type("150");
     logic.btnSaveClick();
-    db.exec("ALTER TABLE sales RENAME TO sales_gone");
+    db.hideTable("sales");
     logic.onDataRecv("NL:04A1:0:300.00");
     prompts.errors.clear();
     counter.close();
@@ -644,11 +641,11 @@ TEST_P(LoadTest, SalesStillUnwrittenAtCloseGoToAFileAndAreRecordedAtTheNextStart
     ASSERT_EQ(prompts.errors.size(), 1);
     EXPECT_TRUE(prompts.errors.front().contains(file)) << prompts.errors.front().toStdString();
 
-    db.exec("ALTER TABLE sales_gone RENAME TO sales");
+    db.restoreTable("sales");
     test::ScriptedPrompts next;
     card::Counter again(next, {[] { return true; }, [](const QString&) {}, [](int) {}});
     again.open(db.path());
-    EXPECT_EQ(db.column("SELECT rfid_no || '|' || fAmount FROM sales"), std::vector<QString>{"04A1|150.0"});
+    EXPECT_EQ(db.salesAsText(), std::vector<QString>{"04A1|150.0"});
     EXPECT_FALSE(QFile::exists(file));
     const QStringList renamed = QFileInfo(db.path()).dir().entryList({"unrecorded-sales.recorded-*.csv"});
     EXPECT_EQ(renamed.size(), 1);

@@ -36,11 +36,9 @@ struct ReportPageState {
 
     ReportPageState()
     {
-        db.exec("INSERT INTO customers(sRFID, sName, sAddress, sPhone) VALUES ('04A1', 'Ana Reyes', 'Rizal St', '0917')");
+        db.addHolder("04A1", "Ana Reyes", "Rizal St", "0917");
         for (int day = 1; day <= 12; ++day)
-            db.exec(QStringLiteral("INSERT INTO sales(rfid_no, fAmount, dDate) VALUES ('04A1', %1, '2026-12-%2 10:00:00')")
-                        .arg(day * 10)
-                        .arg(day, 2, 10, QLatin1Char('0')));
+            db.addSale("04A1", day * 10, QStringLiteral("2026-12-%1 10:00:00").arg(day, 2, 10, QLatin1Char('0')));
         conn.setDatabase(db.path());
     }
 
@@ -195,7 +193,7 @@ TEST(PrintSales, ErrorsMetWhilePreparingShowInOneBoxWithoutPreview)
 TEST(PrintSales, QueryErrorRisesToTheHandlerAndNoPreviewOpens)
 {
     ReportPageState state;
-    state.db.exec("DROP TABLE sales");
+    state.db.hideTable("sales");
     test::ScriptedPrompts prompts;
     PrintSales print(state.page(), prompts);
     int previews = 0;
@@ -208,7 +206,7 @@ TEST(PrintSales, QueryErrorRisesToTheHandlerAndNoPreviewOpens)
     }
     EXPECT_EQ(previews, 0);
     // The next press tries again.
-    state.db.exec("CREATE TABLE sales (id INTEGER PRIMARY KEY, rfid_no TEXT, fAmount REAL, dDate TEXT)");
+    state.db.restoreTable("sales");
     state.conn.Disconnect();
     print.RzButton13Click();
     EXPECT_EQ(previews, 1);
@@ -217,7 +215,7 @@ TEST(PrintSales, QueryErrorRisesToTheHandlerAndNoPreviewOpens)
 TEST(PrintSales, ListingThatFailsQuietlyPrintsNothing)
 {
     ReportPageState state;
-    state.db.exec("DROP TABLE sales");
+    state.db.hideTable("sales");
     test::ScriptedPrompts prompts;
     PrintSales::Page page = state.page();
     page.listRows = [&] { state.reportShowingErrors(prompts); };

@@ -29,17 +29,17 @@ using kavlo::ui::SalesGridModel;
 
 namespace {
 
-const char* const kHolders =
-    "INSERT INTO customers(id, sRFID, sName, sAddress, sPhone) VALUES"
-    " (1, '04A1', 'Ana', 'Main St', '111'),"
-    " (2, 'NOADDR', 'Ida', NULL, '999')";
-const char* const kSales =
-    "INSERT INTO sales(id, rfid_no, fAmount, dDate) VALUES"
-    " (1, '04A1', 1234.5, '2022-11-16 08:00:00'),"
-    " (2, 'WALKIN', -50, '2022-11-16 09:30:00'),"
-    " (3, 'NOADDR', 20, '2022-11-16 23:59:59'),"
-    " (4, '04A1', NULL, '2022-11-15 10:00:00'),"
-    " (5, '04A1', 70, '2022-11-17 00:00:00')";
+// Holders 1 and 2 and sales 1 to 5, in id order.
+void fill(const test::TestDb& db)
+{
+    db.addHolder("04A1", "Ana", "Main St", "111");
+    db.addHolder("NOADDR", "Ida", {}, "999");
+    db.addSale("04A1", 1234.5, "2022-11-16 08:00:00");
+    db.addSale("WALKIN", -50, "2022-11-16 09:30:00");
+    db.addSale("NOADDR", 20, "2022-11-16 23:59:59");
+    db.addSale("04A1", {}, "2022-11-15 10:00:00");
+    db.addSale("04A1", 70, "2022-11-17 00:00:00");
+}
 
 QString utf8(const char* text) { return QString::fromUtf8(text); }
 
@@ -47,8 +47,7 @@ class ReportPageTest : public testing::Test {
 protected:
     ReportPageTest()
     {
-        db.exec(kHolders);
-        db.exec(kSales);
+        fill(db);
         conn.setDatabase(db.path());
         page = std::make_unique<ui::ReportPage>(f, conn, prompts);
         f.PageControl->setCurrentWidget(f.tsReport);
@@ -219,7 +218,7 @@ TEST_F(ReportPageTest, StatusBarCountsAndTotalsTheListedSales)
         EXPECT_EQ(summary->text(), utf8(c.text));
         EXPECT_TRUE(summary->isVisible());
     }
-    db.exec("UPDATE sales SET fAmount = -1300 WHERE id = 1");
+    db.changeSaleAmount(1, -1300);
     listDays(QDate(2022, 11, 16), QDate(2022, 11, 16));
     EXPECT_EQ(summary->text(), utf8("3 sales · Total ₱-1,330.00"));
 }
@@ -228,7 +227,7 @@ TEST_F(ReportPageTest, AFailedReportShowsTheErrorAndLeavesTitlesOnly)
 {
     listDays(QDate(2022, 11, 15), QDate(2022, 11, 16));
     ASSERT_EQ(model()->rowCount(), 4);
-    db.exec("DROP TABLE sales");
+    db.hideTable("sales");
 
     f.RzButton12->click();
     EXPECT_EQ(prompts.errors, QStringList{"no such table: sales."});
@@ -270,7 +269,7 @@ TEST_F(ReportPageTest, TheGridDeletesNoSale)
     QTest::keyClick(grid(), Qt::Key_Delete, Qt::ControlModifier);
     QTest::keyClick(grid(), Qt::Key_Delete);
     EXPECT_TRUE(prompts.questions.isEmpty());
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM sales").toInt(), 5);
+    EXPECT_EQ(db.saleCount(), 5);
     EXPECT_EQ(model()->rowCount(), 4);
 }
 

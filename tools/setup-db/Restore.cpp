@@ -1,16 +1,23 @@
 #include "Restore.h"
 
+#include "store/Schema.h"
+#include "store/SqliteError.h"
+#include "store/Transaction.h"
+
 #include <sqlite3.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+using kavlo::store::Transaction;
 
 namespace {
 
@@ -20,29 +27,15 @@ struct Db {
     std::string error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
 };
 
-std::string firstValue(sqlite3* db, const char* sql)
-{
-    sqlite3_stmt* st = nullptr;
-    std::string value;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-        return sqlite3_errmsg(db);
-    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
-        value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-    else
-        value = sqlite3_errmsg(db);
-    sqlite3_finalize(st);
-    return value;
-}
-
 std::string checkBackup(const std::string& path)
 {
     Db b;
     if (sqlite3_open_v2(path.c_str(), &b.db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return path + ": " + b.error();
-    const std::string verdict = firstValue(b.db, "PRAGMA quick_check");
+    const std::string verdict = kavlo::store::QuickCheck(b.db);
     if (verdict != "ok")
         return path + " is not a sound database: " + verdict;
-    if (firstValue(b.db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('customers', 'sales')") != "2")
+    if (!kavlo::store::HasShopTables(b.db))
         return path + " holds no tables customers and sales";
     return {};
 }
@@ -104,14 +97,16 @@ public:
         if (sqlite3_open_v2(path.c_str(), &m_db.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
             return path + ": " + m_db.error();
         sqlite3_busy_timeout(m_db.db, 0);
-        if (sqlite3_exec(m_db.db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return path + " is in use by another connection: " + m_db.error();
+        try {
+            m_exclusive.emplace(m_db.db, Transaction::Lock::Exclusive);
+        } catch (const kavlo::store::SqliteError& e) {
+            return path + " is in use by another connection: " + e.what();
+        }
         return {};
     }
     ~TargetLock()
     {
-        if (m_db.db)
-            sqlite3_exec(m_db.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_exclusive.reset();
         sqlite3_close_v2(m_db.db);
         m_db.db = nullptr;
         if (m_fd >= 0)
@@ -122,6 +117,7 @@ public:
 private:
     int m_fd = -1;
     Db m_db;
+    std::optional<Transaction> m_exclusive;
 };
 
 } // namespace

@@ -8,6 +8,9 @@
 
 #include "Restore.h"
 
+#include "store/Schema.h"
+#include "store/SqliteError.h"
+
 #include <sqlite3.h>
 
 #include <cerrno>
@@ -70,30 +73,20 @@ bool createEmpty(const std::string& path, std::string& error)
 bool applySchema(const std::string& path, const std::string& schema, std::string& error)
 {
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    bool made = false;
     if (rc == SQLITE_OK) {
-        char* message = nullptr;
-        const std::string script = "BEGIN;\n" + schema + "\n;COMMIT;";
-        rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, &message);
-        if (rc != SQLITE_OK) {
-            error = message ? message : sqlite3_errstr(rc);
-            sqlite3_free(message);
+        try {
+            kavlo::store::CreateSchema(db, schema);
+            made = true;
+        } catch (const kavlo::store::StoreError& e) {
+            error = e.what();
         }
     } else {
         error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     }
-    if (rc == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table'", -1,
-                           &stmt, nullptr);
-        if (sqlite3_step(stmt) != SQLITE_ROW || sqlite3_column_int(stmt, 0) == 0) {
-            error = "the schema creates no table";
-            rc = SQLITE_ERROR;
-        }
-        sqlite3_finalize(stmt);
-    }
     sqlite3_close_v2(db); // also rolls back an open transaction
-    return rc == SQLITE_OK;
+    return made;
 }
 
 } // namespace

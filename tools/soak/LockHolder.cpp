@@ -1,20 +1,16 @@
 #include "LockHolder.h"
 
-#include <sqlite3.h>
+#include "store/Connection.h"
+#include "store/Sales.h"
+#include "store/SqliteError.h"
+#include "store/Transaction.h"
 
 #include <chrono>
 #include <random>
 
 namespace kavlo::soak {
 
-namespace {
-
-bool exec(sqlite3* db, const char* sql)
-{
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
-} // namespace
+using store::Transaction;
 
 LockHolder::LockHolder(const QString& databasePath, std::uint32_t seed, bool longWrites)
     : m_path(databasePath)
@@ -43,13 +39,16 @@ LockHolder::Counts LockHolder::stop()
 
 void LockHolder::run()
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(m_path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+    store::Connection conn;
+    conn.setDatabase(m_path);
+    conn.setBusyTimeout(10000);
+    try {
+        conn.Connect();
+    } catch (const store::StoreError&) {
         ++m_counts.failures;
-        sqlite3_close(db);
         return;
     }
-    sqlite3_busy_timeout(db, 10000);
+    store::Sales sales(conn);
     std::mt19937 random(m_seed);
     const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
     // Sleeps in small steps so stop() is never kept waiting long.
@@ -64,34 +63,28 @@ void LockHolder::run()
         if (m_stop)
             break;
         const int kind = between(1, 100);
-        if (kind <= 75) {
-            // A reader: the read lock stays until the transaction ends.
-            if (exec(db, "BEGIN") && exec(db, "SELECT count(*), total(fAmount) FROM sales")) {
+        try {
+            if (kind <= 75) {
+                // A reader: the read lock stays until the transaction ends.
+                Transaction reading(conn.handle(), Transaction::Lock::Deferred);
+                sales.total();
                 ++m_counts.reads;
                 hold(between(50, 2000));
-            } else {
-                ++m_counts.failures;
-            }
-        } else if (kind <= 99 || !m_longWrites) {
-            if (exec(db, "BEGIN IMMEDIATE")) {
+            } else if (kind <= 99 || !m_longWrites) {
+                Transaction writing(conn.handle(), Transaction::Lock::Write);
                 ++m_counts.writes;
                 hold(between(20, 800));
             } else {
-                ++m_counts.failures;
-            }
-        } else {
-            // Longer than the store waits: loads are refused meanwhile, or
-            // a confirmed one is kept aside.
-            if (exec(db, "BEGIN IMMEDIATE")) {
+                // Longer than the store waits: loads are refused meanwhile, or
+                // a confirmed one is kept aside.
+                Transaction writing(conn.handle(), Transaction::Lock::Write);
                 ++m_counts.longWrites;
                 hold(between(5500, 6500));
-            } else {
-                ++m_counts.failures;
             }
+        } catch (const store::StoreError&) {
+            ++m_counts.failures;
         }
-        exec(db, "ROLLBACK");
     }
-    sqlite3_close(db);
 }
 
 } // namespace kavlo::soak

@@ -9,6 +9,10 @@
 #include "LockHolder.h"
 #include "Reconcile.h"
 
+#include "store/Connection.h"
+#include "store/Sales.h"
+#include "store/SqliteError.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
@@ -18,12 +22,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <sqlite3.h>
-
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+using namespace kavlo;
 using namespace kavlo::soak;
 
 namespace {
@@ -53,21 +57,17 @@ void add(SoakPrompts::Counts& to, const SoakPrompts::Counts& c)
 
 bool readSales(const QString& path, std::vector<CardAmount>& sales, QString& error)
 {
-    sqlite3* db = nullptr;
-    bool ok = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK;
-    sqlite3_stmt* stmt = nullptr;
-    ok = ok && sqlite3_prepare_v2(db, "SELECT rfid_no, fAmount FROM sales ORDER BY id", -1, &stmt, nullptr) == SQLITE_OK;
-    int rc = SQLITE_ROW;
-    while (ok && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        sales.push_back({QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
-                         std::llround(sqlite3_column_double(stmt, 1) * 100)});
+    store::Connection conn;
+    conn.setReadOnly(true);
+    conn.setDatabase(path);
+    try {
+        for (const store::SaleAmount& sale : store::Sales(conn).inOrder())
+            sales.push_back({sale.rfid, std::llround(sale.amount * 100)});
+    } catch (const store::StoreError& e) {
+        error = QString::fromUtf8(e.what());
+        return false;
     }
-    ok = ok && rc == SQLITE_DONE;
-    if (!ok)
-        error = QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(stmt);
-    sqlite3_close(db);
-    return ok;
+    return true;
 }
 
 QString pesos(qint64 cents)

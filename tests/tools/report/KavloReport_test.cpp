@@ -35,10 +35,11 @@ ToolRun RunTool(const QStringList& args)
 // A shop's file with a holder, walk-ins and a sale outside the range.
 void FillShop(const TestDb& db)
 {
-    db.exec("INSERT INTO customers(sRFID, sName, sAddress, sPhone) VALUES ('04A1', 'Ana Reyes', 'Rizal St', '0917')");
-    db.exec("INSERT INTO sales(rfid_no, fAmount, dDate) VALUES "
-            "('04A1', 1234.5, '2026-12-03 09:15:00'), ('FF01', -20, '2026-12-02 18:00:00'),"
-            "('04A1', 0.5, '2026-12-01 00:00:00'), ('04A1', 99, '2026-12-13 08:00:00')");
+    db.addHolder("04A1", "Ana Reyes", "Rizal St", "0917");
+    db.addSale("04A1", 1234.5, "2026-12-03 09:15:00");
+    db.addSale("FF01", -20, "2026-12-02 18:00:00");
+    db.addSale("04A1", 0.5, "2026-12-01 00:00:00");
+    db.addSale("04A1", 99, "2026-12-13 08:00:00");
 }
 
 QStringList Texts(const std::vector<PdfWord>& words)
@@ -118,13 +119,13 @@ TEST(KavloReport, EmptyRangeGivesOnePageWithTitleHeadingsAndPageNumber)
 TEST(KavloReport, CsvReadsBackWithPythonsCsvModule)
 {
     TestDb db;
-    db.exec("INSERT INTO customers(sRFID, sName, sAddress, sPhone) VALUES "
-            "('A1', 'Reyes, Ana', '12 \"Sunny\" Court', '0917'),"
-            "('A2', 'Line' || char(10) || 'Break', 'Unit 5' || char(13) || char(10) || 'Tower 2', '0918'),"
-            "('A3', 'Niño Ñuñez', 'Pasig', '0919')");
-    db.exec("INSERT INTO sales(rfid_no, fAmount, dDate) VALUES "
-            "('A1', 1234.5, '2026-12-03 10:00:00'), ('A2', -20, '2026-12-02 10:00:00'),"
-            "('A3', NULL, '2026-12-01 10:00:00'), ('ZZ', 0.5, '2026-12-01 09:00:00')");
+    db.addHolder("A1", "Reyes, Ana", "12 \"Sunny\" Court", "0917");
+    db.addHolder("A2", "Line\nBreak", "Unit 5\r\nTower 2", "0918");
+    db.addHolder("A3", QString::fromUtf8("Niño Ñuñez"), "Pasig", "0919");
+    db.addSale("A1", 1234.5, "2026-12-03 10:00:00");
+    db.addSale("A2", -20, "2026-12-02 10:00:00");
+    db.addSale("A3", {}, "2026-12-01 10:00:00");
+    db.addSale("ZZ", 0.5, "2026-12-01 09:00:00");
     const QString out = db.dir() + "/sales.csv";
     const ToolRun r = RunTool({"--db", db.path(), "--from", "2026-12-01", "--to", "2026-12-12", "--output", out});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -197,17 +198,16 @@ class BadInput : public ::testing::TestWithParam<BadCase> {};
 TEST_P(BadInput, OneLineOnStandardErrorAndNoOutputFile)
 {
     const BadCase& c = GetParam();
-    TestDb db(c.db == Db::Shop ? TestDb::Kind::Schema : TestDb::Kind::None);
+    TestDb db(c.db == Db::Shop       ? TestDb::Kind::Schema
+              : c.db == Db::NoTables ? TestDb::Kind::Foreign
+                                     : TestDb::Kind::None);
     if (c.db == Db::Shop)
         FillShop(db);
-    if (c.db == Db::NotDatabase || c.db == Db::NoTables) {
+    if (c.db == Db::NotDatabase) {
         QFile f(db.path());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        if (c.db == Db::NotDatabase)
-            f.write("RFID,Name\n04A1,Ana Reyes\n" + QByteArray(600, 'x'));
+        f.write("RFID,Name\n04A1,Ana Reyes\n" + QByteArray(600, 'x'));
     }
-    if (c.db == Db::NoTables)
-        db.exec("CREATE TABLE notes (t TEXT)");
     const QStringList before = DirEntries(db.dir());
     const QString out = QString(c.args.join(' ')).contains("OUT/") ? db.dir() + "/missing" : db.dir() + "/report.pdf";
 

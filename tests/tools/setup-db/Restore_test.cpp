@@ -1,6 +1,5 @@
 // kavlo-setup-db --restore BACKUP DB, run as an administrator would run it.
 
-#include "store/OtherConnection.h"
 #include "store/StoreFixture.h"
 
 #include "common/TestDb.h"
@@ -18,7 +17,7 @@
 
 #include "common/ToolRun.h"
 
-using kavlo::test::OtherConnection;
+using kavlo::test::HeldLock;
 using kavlo::test::Store;
 using kavlo::test::TestDb;
 
@@ -51,11 +50,11 @@ class RestoreTest : public testing::Test {
 protected:
     RestoreTest()
     {
-        db.exec("INSERT INTO sales(rfid_no, fAmount, dDate) VALUES('04A1', 100, '2026-03-01 10:00:00')");
+        db.addSale("04A1", 100, "2026-03-01 10:00:00");
         QDir().mkpath(db.dir() + "/backups");
         QFile::copy(db.path(), backup());
-        db.exec("INSERT INTO sales(rfid_no, fAmount, dDate) VALUES('04A1', 200, '2026-03-02 10:00:00'),"
-                "('04A1', 300, '2026-03-02 11:00:00')");
+        db.addSale("04A1", 200, "2026-03-02 10:00:00");
+        db.addSale("04A1", 300, "2026-03-02 11:00:00");
     }
     QString backup() const { return db.dir() + "/backups/loader-2026-03-01.db"; }
 
@@ -73,7 +72,7 @@ TEST_F(RestoreTest, PutsTheBackupBackAndKeepsTheReplacedFile)
     const RestoreRun r = restore(backup(), db.path());
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
 
-    EXPECT_EQ(db.column("SELECT fAmount FROM sales"), std::vector<QString>{"100"});
+    EXPECT_EQ(db.salesAsText(), std::vector<QString>{"04A1|100.0"});
     const QStringList kept = QDir(db.dir()).entryList({"loader.db.replaced-*"});
     ASSERT_EQ(kept.size(), 1);
     EXPECT_TRUE(QRegularExpression("^loader\\.db\\.replaced-\\d{8}-\\d{6}$").match(kept.front()).hasMatch())
@@ -86,7 +85,7 @@ TEST_F(RestoreTest, PutsTheBackupBackAndKeepsTheReplacedFile)
     // The program works on the restored file.
     Store s(db.path());
     s.saveSale("04A1", 5);
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM sales").toInt(), 2);
+    EXPECT_EQ(db.saleCount(), 2);
 }
 
 TEST_F(RestoreTest, IntoAMissingFile)
@@ -94,7 +93,7 @@ TEST_F(RestoreTest, IntoAMissingFile)
     QFile::remove(db.path());
     const RestoreRun r = restore(backup(), db.path());
     ASSERT_EQ(r.exitCode, 0) << r.out.toStdString();
-    EXPECT_EQ(db.column("SELECT fAmount FROM sales"), std::vector<QString>{"100"});
+    EXPECT_EQ(db.salesAsText(), std::vector<QString>{"04A1|100.0"});
     EXPECT_EQ(entries(db.dir()), (QStringList{"backups", "loader.db"}));
 }
 
@@ -137,16 +136,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "is in use by another program"},
         InUseCase{"AnotherProgramReads",
                   [](const QString& path) {
-                      auto c = std::make_shared<OtherConnection>(path);
-                      c->exec("BEGIN; SELECT count(*) FROM sales;");
-                      return std::shared_ptr<void>(c);
+                      return std::shared_ptr<void>(std::make_shared<HeldLock>(path, HeldLock::Kind::Read));
                   },
                   "is in use by another connection: database is locked"},
         InUseCase{"AnotherProgramWrites",
                   [](const QString& path) {
-                      auto c = std::make_shared<OtherConnection>(path);
-                      c->exec("BEGIN IMMEDIATE; INSERT INTO sales(rfid_no) VALUES('X');");
-                      return std::shared_ptr<void>(c);
+                      return std::shared_ptr<void>(std::make_shared<HeldLock>(path, HeldLock::Kind::UnsavedSale));
                   },
                   "is in use by another connection: database is locked"}),
     [](const auto& info) { return info.param.name; });
@@ -185,15 +180,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(BadBackupCase{"Missing", {}, "unable to open database file"},
                     BadBackupCase{"NotADatabase", QByteArray(8192, 'x'), "file is not a database"},
                     BadBackupCase{"OtherTables", [] {
-                                      TestDb other(TestDb::Kind::None);
-                                      other.exec("CREATE TABLE notes(x)");
-                                      return bytesOf(other.path());
+                                      return bytesOf(TestDb(TestDb::Kind::Foreign).path());
                                   }(),
                                   "holds no tables customers and sales"},
                     BadBackupCase{"Damaged", [] {
                                       TestDb damaged;
-                                      damaged.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
-                                                   "WHERE i < 2000) INSERT INTO sales(rfid_no) SELECT 'X' FROM n");
+                                      kavlo::store::SampleData sales; // enough to fill many pages
+                                      sales.sales = 2000;
+                                      sales.walkInEvery = 1;
+                                      damaged.addSampleData(sales);
                                       QByteArray bytes = bytesOf(damaged.path());
                                       // Scribble over a page in the middle of the sales table.
                                       bytes.replace(bytes.size() / 2, 4096, QByteArray(4096, '\xff'));

@@ -42,7 +42,7 @@ TEST(SetupDb, CreatesANewFileTheStoreOpens)
     const auto r = runTool({TestDb::schemaPath(), dir.path()});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
-    EXPECT_EQ(dir.column("SELECT type || ' ' || name FROM sqlite_master ORDER BY type, name"),
+    EXPECT_EQ(dir.schemaObjects(),
               (std::vector<QString>{"index idx_customers_sRFID", "index idx_sales_dDate",
                                     "table customers", "table sales"}));
     EXPECT_EQ(entries(dir.dir()), QStringList{"loader.db"}); // no journal left
@@ -90,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ExistingCase{"NotADatabase", "some notes\n"},
                     ExistingCase{"ADatabase", [] {
                                      TestDb db;
-                                     db.exec("INSERT INTO customers(sRFID) VALUES('04A1')");
+                                     db.addHolder("04A1", {});
                                      return bytesOf(db.path());
                                  }()}),
     [](const auto& info) { return info.param.name; });
@@ -98,11 +98,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SetupDb, ExistingDatabaseIsNotAltered)
 {
     TestDb db;
-    db.exec("INSERT INTO sales(rfid_no, fAmount, dDate) VALUES('04A1', 5, '2022-11-16 10:00:00')");
+    db.addSale("04A1", 5, "2022-11-16 10:00:00");
     const QByteArray before = bytesOf(db.path());
     EXPECT_NE(runTool({TestDb::schemaPath(), db.path()}).exitCode, 0);
     EXPECT_EQ(bytesOf(db.path()), before);
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM sales").toInt(), 1);
+    EXPECT_EQ(db.saleCount(), 1);
 }
 
 struct FailureCase {
