@@ -3,7 +3,7 @@
 // copying step, during which the database's lock is held; and the last
 // step, which checks the copy (quick_check) and names it without touching
 // the database. The steps are paced as in DailyBackup::runToEnd.
-#include "BigFile.h"
+#include "SampleFiles.h"
 #include "store/Connection.h"
 #include "store/DailyBackup.h"
 

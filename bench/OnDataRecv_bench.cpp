@@ -2,7 +2,7 @@
 // 100,000 card holders and 1,000,000 sales, with and without the indexes
 // of db/schema.sql; side by side with a bare SQLite lookup of the same row
 // (prepare, bind, step, finalize), the least any lookup can cost.
-#include "BigFile.h"
+#include "SampleFiles.h"
 #include "common/TestDb.h"
 #include "card/CardLogic.h"
 #include "card/Counter.h"

@@ -3,6 +3,7 @@
 // against a bare QPdfWriter drawing the same texts; the preview's first page
 // of a 100,000-row report.
 #include "common/TestDb.h"
+#include "SampleFiles.h"
 #include "report/FontMeasure.h"
 #include "report/PagePainter.h"
 #include "report/PreparedReport.h"
@@ -38,26 +39,7 @@ namespace {
 // A file with n sales in November 2026, two thirds of them by known holders.
 test::TestDb& SalesFile(int n)
 {
-    static std::map<int, std::unique_ptr<test::TestDb>> files;
-    auto& file = files[n];
-    if (!file) {
-        file = std::make_unique<test::TestDb>();
-        store::SampleData data;
-        data.holders = 5000;
-        data.cardStep = 1;
-        data.address = QStringLiteral("%d Rizal Street, Pasig");
-        data.phone = QStringLiteral("0917-555-%d");
-        data.sales = n;
-        data.walkInEvery = 3;
-        data.walkInCard = QStringLiteral("WALK%d");
-        data.amount = 0;
-        data.amountCycle = 200;
-        data.amountStep = 5;
-        data.firstDate = QStringLiteral("2026-11-01");
-        data.spanSeconds = n / 40; // 40 sales a second
-        file->addSampleData(data);
-    }
-    return *file;
+    return bench::SampleFile("printed report " + std::to_string(n), store::SampleData::printedReportFile(5000, n));
 }
 
 std::vector<store::SaleRow> Listed(int n)

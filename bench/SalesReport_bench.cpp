@@ -13,6 +13,7 @@
 // The EXPLAIN QUERY PLAN of the statement on each file goes to stderr.
 #include "common/ScriptedPrompts.h"
 #include "common/TestDb.h"
+#include "SampleFiles.h"
 #include "store/Connection.h"
 #include "store/SalesList.h"
 #include "store/SalesQuery.h"
@@ -45,8 +46,8 @@ using namespace kavlo;
 
 namespace {
 
-constexpr int kHolders = 100'000;
-constexpr int kSales = 1'000'000;
+using bench::kHolders;
+using bench::kSales;
 // One month in the middle of the ten years.
 const QString kMonthFrom = QStringLiteral("2020-03-01");
 const QString kMonthTo = QStringLiteral("2020-03-31");
@@ -67,29 +68,12 @@ void printPlan(const QString& path, const char* what)
 // 100,000 holders.
 test::TestDb& bigFile(test::TestDb::Kind kind)
 {
-    static std::unique_ptr<test::TestDb> files[2];
-    auto& file = files[kind == test::TestDb::Kind::Schema ? 0 : 1];
-    if (!file) {
-        file = std::make_unique<test::TestDb>(kind);
-        store::SampleData data;
-        data.holders = kHolders;
-        data.address = QStringLiteral("%d Mabini St., Poblacion");
-        data.phone = QStringLiteral("0917 555 %04d");
-        data.phoneCycle = 10000;
-        data.sales = kSales;
-        data.holderStride = 37;
-        data.walkInEvery = 10;
-        data.walkInCard = QStringLiteral("W%07X");
-        data.walkInCards = 50000;
-        data.amount = -100;
-        data.amountCycle = 20;
-        data.amountStep = 50;
-        data.firstDate = QStringLiteral("2016-01-01");
-        data.spanSeconds = qint64(kSales) * 315; // a sale every 315 seconds
-        file->addSampleData(data);
-        printPlan(file->path(), kind == test::TestDb::Kind::Schema ? "file with indexes" : "file without indexes");
-    }
-    return *file;
+    bool made = false;
+    test::TestDb& file =
+        bench::SampleFile("report page", store::SampleData::reportPageFile(kHolders, kSales), kind, &made);
+    if (made)
+        printPlan(file.path(), kind == test::TestDb::Kind::Schema ? "file with indexes" : "file without indexes");
+    return file;
 }
 
 // Wall and CPU time of one measured stretch, in milliseconds.

@@ -66,4 +66,53 @@ void AddSampleData(Connection& conn, const SampleData& data)
     all.commit();
 }
 
+SampleData SampleData::cardRecordFile(int holders, int sales)
+{
+    SampleData d;
+    d.holders = holders;
+    d.sales = sales;
+    d.amount = 50;
+    d.firstDate = QStringLiteral("2020-01-01");
+    d.spanSeconds = qint64(sales) * 60;
+    return d;
+}
+
+SampleData SampleData::reportPageFile(int holders, int sales)
+{
+    SampleData d;
+    d.holders = holders;
+    d.address = QStringLiteral("%d Mabini St., Poblacion");
+    d.phone = QStringLiteral("0917 555 %04d");
+    d.phoneCycle = 10000;
+    d.sales = sales;
+    d.holderStride = 37;
+    d.walkInEvery = 10;
+    d.walkInCard = QStringLiteral("W%07X");
+    d.walkInCards = 50000;
+    d.amount = -100;
+    d.amountCycle = 20;
+    d.amountStep = 50;
+    d.firstDate = QStringLiteral("2016-01-01");
+    d.spanSeconds = qint64(sales) * 315;
+    return d;
+}
+
+SampleData SampleData::printedReportFile(int holders, int sales)
+{
+    SampleData d;
+    d.holders = holders;
+    d.cardStep = 1;
+    d.address = QStringLiteral("%d Rizal Street, Pasig");
+    d.phone = QStringLiteral("0917-555-%d");
+    d.sales = sales;
+    d.walkInEvery = 3;
+    d.walkInCard = QStringLiteral("WALK%d");
+    d.amount = 0;
+    d.amountCycle = 200;
+    d.amountStep = 5;
+    d.firstDate = QStringLiteral("2026-11-01");
+    d.spanSeconds = sales / 40;
+    return d;
+}
+
 } // namespace kavlo::store

@@ -35,6 +35,17 @@ struct SampleData {
     // sale spanSeconds after firstDate.
     QString firstDate = QStringLiteral("2020-01-01");
     qint64 spanSeconds = 0;
+
+    // The files the benchmarks measure on, at any size:
+    // - a card record of a known holder: a 50-peso sale a minute from
+    //   2020-01-01, by every holder in turn;
+    static SampleData cardRecordFile(int holders, int sales);
+    // - the Report page: ten years of sales from 2016-01-01, every tenth by
+    //   one of 50,000 cards without a holder row, loads and deductions;
+    static SampleData reportPageFile(int holders, int sales);
+    // - the printed report: 40 sales a second from 2026-11-01, every third by
+    //   a card without a holder row.
+    static SampleData printedReportFile(int holders, int sales);
 };
 
 // Adds them to the file in one transaction. Throws StoreError.

@@ -21,52 +21,6 @@ struct SampleCase {
 
 void PrintTo(const SampleCase& c, std::ostream* os) { *os << c.name; }
 
-SampleData cardRecordFile()
-{
-    SampleData d;
-    d.holders = 50;
-    d.sales = 400;
-    d.spanSeconds = 400 * 60;
-    return d;
-}
-
-SampleData printedReportFile()
-{
-    SampleData d;
-    d.holders = 50;
-    d.cardStep = 1;
-    d.address = QStringLiteral("%d Rizal Street, Pasig");
-    d.phone = QStringLiteral("0917-555-%d");
-    d.sales = 400;
-    d.walkInEvery = 3;
-    d.amount = 0;
-    d.amountCycle = 200;
-    d.amountStep = 5;
-    d.firstDate = QStringLiteral("2026-11-01");
-    d.spanSeconds = 400 / 40;
-    return d;
-}
-
-SampleData reportPageFile()
-{
-    SampleData d;
-    d.holders = 50;
-    d.address = QStringLiteral("%d Mabini St., Poblacion");
-    d.phone = QStringLiteral("0917 555 %04d");
-    d.phoneCycle = 10;
-    d.sales = 400;
-    d.holderStride = 37;
-    d.walkInEvery = 10;
-    d.walkInCard = QStringLiteral("W%07X");
-    d.walkInCards = 25;
-    d.amount = -100;
-    d.amountCycle = 20;
-    d.amountStep = 50;
-    d.firstDate = QStringLiteral("2016-01-01");
-    d.spanSeconds = 400 * 315;
-    return d;
-}
-
 const char* const kHolders = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
                              "INSERT INTO customers(sRFID, sName, sAddress, sPhone) ";
 const char* const kSales = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
@@ -108,21 +62,21 @@ TEST_P(SampleDataTest, MakesTheRowsTheBenchmarksWereMeasuredOn)
 INSTANTIATE_TEST_SUITE_P(
     , SampleDataTest,
     testing::Values(
-        SampleCase{"CardRecord", cardRecordFile(),
+        SampleCase{"CardRecord", SampleData::cardRecordFile(50, 400),
                    (reference(
                        "SELECT printf('%08X', i * 7919), 'Holder ' || i, 'Street ' || i, '0917' || i FROM n",
                        "SELECT printf('%08X', (i % %1 + 1) * 7919), 50, "
                        "datetime('2020-01-01', '+' || (i * 60) || ' seconds') FROM n"))},
-        SampleCase{"PrintedReport", printedReportFile(),
+        SampleCase{"PrintedReport", SampleData::printedReportFile(50, 400),
                    (reference(
                        "SELECT printf('%08X', i), 'Holder ' || i, i || ' Rizal Street, Pasig', '0917-555-' || i FROM n",
                        "SELECT CASE WHEN i % 3 THEN printf('%08X', 1 + i % %1) ELSE 'WALK' || i END, "
                        "(i % 200) * 5.0, datetime('2026-11-01', '+' || (i * 25 / 1000) || ' seconds') FROM n"))},
-        SampleCase{"ReportPage", reportPageFile(),
+        SampleCase{"ReportPage", SampleData::reportPageFile(50, 400),
                    (reference(
                        "SELECT printf('%08X', i * 7919), 'Holder ' || i, i || ' Mabini St., Poblacion', "
-                       "'0917 555 ' || printf('%04d', i % 10) FROM n",
-                       "SELECT CASE WHEN i % 10 = 0 THEN printf('W%07X', i % 25) "
+                       "'0917 555 ' || printf('%04d', i % 10000) FROM n",
+                       "SELECT CASE WHEN i % 10 = 0 THEN printf('W%07X', i % 50000) "
                        "ELSE printf('%08X', ((i * 37) % %1 + 1) * 7919) END, "
                        "(i % 20) * 50 - 100, datetime('2016-01-01', '+' || (i * 315) || ' seconds') FROM n"))}),
     [](const auto& info) { return std::string(info.param.name); });
