@@ -375,10 +375,12 @@ void CardLogic::btnResetClick()
 
 void CardLogic::confirmTimedOut()
 {
-    ChangedOnExit show(m_changed);
+    // The timer runs out after every command, also one already answered:
+    // then nothing changed and the window is left as it is.
     const std::optional<Settlement> givenUp = m_pending.giveUp();
     if (!givenUp)
         return;
+    ChangedOnExit show(m_changed);
     m_display.btnReset = true;
     hasChange();
     settle(*givenUp);

@@ -2,7 +2,6 @@
 
 #include "core/Numbers.h"
 
-#include <QLocale>
 
 #include <cmath>
 
@@ -16,11 +15,6 @@ qint64 centavos(double pesos)
 }
 
 } // namespace
-
-std::optional<double> ReaderBalance(const QString& text)
-{
-    return BalanceToFloat(text);
-}
 
 const CardCommand* PendingLoads::unconfirmedFor(const QString& rfid) const
 {
@@ -56,7 +50,7 @@ std::vector<Settlement> PendingLoads::cardRecord(const QString& rfid, bool confi
     std::vector<Settlement> settled;
     if (m_sent) {
         if (m_sent->rfid == rfid && confirms) {
-            const auto shown = ReaderBalance(balance);
+            const auto shown = BalanceToFloat(balance);
             if (!shown || centavos(*shown) != centavos(m_sent->before + m_sent->value)) {
                 // Not this command's answer: the late answer of an earlier
                 // one (settled meanwhile) or a garbled record. The wait for
@@ -79,7 +73,7 @@ std::vector<Settlement> PendingLoads::cardRecord(const QString& rfid, bool confi
     const CardCommand command = found->second;
     m_unconfirmed.erase(found);
     Settlement::Outcome outcome = Settlement::Outcome::Mismatch;
-    if (const auto shown = ReaderBalance(balance)) {
+    if (const auto shown = BalanceToFloat(balance)) {
         if (centavos(*shown) == centavos(command.before + command.value))
             outcome = Settlement::Outcome::Applied;
         else if (centavos(*shown) == centavos(command.before))

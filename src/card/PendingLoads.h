@@ -61,8 +61,4 @@ private:
     std::map<QString, CardCommand> m_unconfirmed;
 };
 
-// A balance text as the reader writes it: "." as its decimal mark, or the
-// locale's own when the text holds no ".". nullopt when it is no number.
-std::optional<double> ReaderBalance(const QString& text);
-
 } // namespace kavlo::card

@@ -4,6 +4,7 @@
 
 #include "card/Counter.h"
 #include "card/PendingLoads.h"
+#include "core/Numbers.h"
 #include "link/ReaderLink.h"
 #include "link/SerialLink.h"
 
@@ -162,7 +163,7 @@ void Lane::noteOdd(const QString& message)
     // one cut in two.
     const QStringList fields = message.split(u':');
     if (fields.size() == 1 ? message.contains(QStringLiteral("NOCARD")) || message.isEmpty()
-                           : fields.size() == 4 && card::ReaderBalance(fields[3]).has_value())
+                           : fields.size() == 4 && BalanceToFloat(fields[3]).has_value())
         return;
     if (++m_result.oddMessages <= 5)
         m_result.problems << QStringLiteral("lane %1: odd message '%2'").arg(m_config.index).arg(visible(message));
@@ -309,7 +310,7 @@ void Lane::load(bool deduction, bool clearAfter, bool doubleClick, bool liftDuri
     card::CardLogic& logic = counter().card();
     if (!logic.display().pnlKeypad || logic.display().lblLoad == QStringLiteral("-"))
         return; // the operator cannot type
-    const qint64 balance = cents(card::ReaderBalance(logic.FCurrLoad()).value_or(0));
+    const qint64 balance = cents(BalanceToFloat(logic.FCurrLoad()).value_or(0));
     static const int kLoads[] = {10, 20, 50, 100, 150, 200, 300, 500, 1000};
     int pesos = between(0, 3) == 0 ? between(1, 999) : kLoads[between(0, 8)];
     if (deduction && balance >= 100) {
