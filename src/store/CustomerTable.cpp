@@ -107,11 +107,14 @@ void CustomerTable::setFiltered(bool filtered)
 
 void CustomerTable::setFilter(const QString& filter)
 {
-    // An unsupported text changes nothing at all.
-    std::optional<CustomerFilter> parsed = CustomerFilter::parse(filter);
+    // An unsupported text changes nothing at all. The text in force was
+    // read when it was set; the lookup of a card still on the reader sets the
+    // same text again.
+    const bool same = filter == m_filter;
+    std::optional<CustomerFilter> parsed = same ? m_parsedFilter : CustomerFilter::parse(filter);
     if (Active())
         settle();
-    if (filter == m_filter)
+    if (same)
         return;
     m_filter = filter;
     m_parsedFilter = std::move(parsed);
@@ -305,8 +308,9 @@ void CustomerTable::postUpdate()
         return;
 
     sqlite3* db = m_conn.handle();
-    Statement stmt(db, QStringLiteral("UPDATE %1 SET %2 WHERE id = ?")
-                           .arg(kTable, sets.join(QStringLiteral(", "))));
+    Statement& stmt = m_conn.prepared(
+        QStringLiteral("UPDATE %1 SET %2 WHERE id = ?").arg(kTable, sets.join(QStringLiteral(", "))));
+    const ResetOnExit done(stmt);
     int index = 1;
     for (int c = 0; c < int(m_written.size()); ++c) {
         if (m_written[c])
@@ -336,7 +340,8 @@ void CustomerTable::postInsert()
         sql = QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
                   .arg(kTable, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     }
-    Statement stmt(db, sql);
+    Statement& stmt = m_conn.prepared(sql);
+    const ResetOnExit done(stmt);
     int index = 1;
     for (int c = 0; c < int(m_written.size()); ++c) {
         if (m_written[c])

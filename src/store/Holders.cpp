@@ -11,10 +11,8 @@ Holders::Holders(Connection& conn)
 
 bool Holders::show(const QString& rfid, const QString& newHolderName)
 {
-    const QString filter = CustomerFilter::forRfid(rfid);
-    uCustomers.Open();
     uCustomers.setFiltered(true);
-    uCustomers.setFilter(filter);
+    uCustomers.setFilter(CustomerFilter::forRfid(rfid));
     uCustomers.ExecSQL();
     // Whether a row is there, not how many: counting would read on past it.
     if (uCustomers.hasCurrentRow()) {
@@ -27,9 +25,8 @@ bool Holders::show(const QString& rfid, const QString& newHolderName)
     uCustomers.FindField(QStringLiteral("sAddress")).setAsString(QStringLiteral("-"));
     uCustomers.FindField(QStringLiteral("sPhone")).setAsString(QStringLiteral("-"));
     uCustomers.Post();
-    // Read again, so the new holder stands with the key the database gave it.
-    uCustomers.setFiltered(true);
-    uCustomers.setFilter(filter);
+    // Read again, so the new holder stands as stored, with the key the
+    // database gave it.
     uCustomers.ExecSQL();
     return false;
 }
@@ -44,13 +41,6 @@ void Holders::close()
 {
     saveEdits();
     uCustomers.Close();
-}
-
-std::optional<QString> Holders::shownRfid()
-{
-    if (!uCustomers.hasCurrentRow())
-        return std::nullopt;
-    return uCustomers.FindField(QStringLiteral("sRFID")).AsString();
 }
 
 } // namespace kavlo::store

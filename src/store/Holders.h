@@ -28,9 +28,6 @@ public:
     void saveEdits();
     // Saves the pending changes, then closes the cursor.
     void close();
-    // The card of the holder row on the cursor; none while closed or
-    // without a row.
-    std::optional<QString> shownRfid();
 
 private:
     CustomerTable uCustomers;
