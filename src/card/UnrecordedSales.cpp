@@ -1,5 +1,7 @@
 #include "card/UnrecordedSales.h"
 
+#include "core/CsvText.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,14 +14,6 @@ namespace kavlo::card {
 namespace {
 
 const QString kHeader = QStringLiteral("rfid_no,fAmount,dDate");
-
-QString quoted(const QString& field)
-{
-    if (!field.contains(u',') && !field.contains(u'"') && !field.contains(u'\n') && !field.contains(u'\r'))
-        return field;
-    QString text = field;
-    return u'"' + text.replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
-}
 
 // The fields of one record of RFC 4180 text starting at `pos`; pos ends
 // after the record's line break.
@@ -78,7 +72,7 @@ bool AppendUnrecordedSales(const QString& path, const std::vector<UnrecordedSale
     if (fresh)
         text += kHeader + QStringLiteral("\r\n");
     for (const UnrecordedSale& sale : sales) {
-        text += quoted(sale.rfid) + u',' + QString::number(sale.amount, 'f', 2) + u',' + sale.localDateTime
+        text += CsvField(sale.rfid) + u',' + QString::number(sale.amount, 'f', 2) + u',' + sale.localDateTime
             + QStringLiteral("\r\n");
     }
     const QByteArray bytes = text.toUtf8();

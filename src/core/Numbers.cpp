@@ -159,9 +159,14 @@ QString FormatFloat(const QString& format, double value)
     return text;
 }
 
+QString AmountDisplay(std::optional<double> amount)
+{
+    return amount ? FormatFloat(QStringLiteral("#,##0.00"), *amount) : QString();
+}
+
 QString PesoDisplay(double value)
 {
-    return QStringLiteral("\u20B1") + FormatFloat(QStringLiteral("#,##0.00"), value);
+    return QStringLiteral("\u20B1") + AmountDisplay(value);
 }
 
 QString PesoDisplay(const QString& text)

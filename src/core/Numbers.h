@@ -43,7 +43,11 @@ double BalanceStrToFloat(const QString& text);
 // std::invalid_argument.
 QString FormatFloat(const QString& format, double value);
 
-// The peso display: "₱" followed by the number formatted as "#,##0.00"
+// An amount as the sales list shows it, on the screen and on paper:
+// "#,##0.00" (see FormatFloat); empty for none.
+QString AmountDisplay(std::optional<double> amount);
+
+// The peso display: "₱" followed by the amount display
 // (see FormatFloat). Text is read by TextToFloat; text that does not
 // convert shows as 0.
 QString PesoDisplay(const QString& text);

@@ -1,5 +1,6 @@
 #include "report/Exports.h"
 
+#include "core/CsvText.h"
 #include "report/PagePainter.h"
 
 #include <QDir>
@@ -29,17 +30,7 @@ void Commit(QSaveFile& file)
 
 void AppendField(QByteArray& out, const QString& field)
 {
-    const bool quote = field.contains(QLatin1Char(',')) || field.contains(QLatin1Char('"'))
-                       || field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'));
-    if (!quote) {
-        out += field.toUtf8();
-        return;
-    }
-    QString doubled = field;
-    doubled.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    out += '"';
-    out += doubled.toUtf8();
-    out += '"';
+    out += CsvField(field).toUtf8();
 }
 
 QString CsvAmount(const std::optional<double>& amount)

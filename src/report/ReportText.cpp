@@ -153,7 +153,7 @@ QString FieldText(const store::SaleRow& row, Field field)
     case Field::RfidNo:
         return row.rfid_no;
     case Field::Amount:
-        return row.fAmount ? FormatFloat(QStringLiteral("#,##0.00"), *row.fAmount) : QString();
+        return AmountDisplay(row.fAmount);
     case Field::Date:
         return row.dDate;
     case Field::Name:

@@ -68,7 +68,7 @@ QVariant SalesGridModel::data(const QModelIndex& index, int role) const
         if (column == Id)
             return row.id;
         if (column == Amount)
-            return row.fAmount ? FormatFloat(QStringLiteral("#,##0.00"), *row.fAmount) : QString();
+            return AmountDisplay(row.fAmount);
         return uQuerydDateGetText(row, column);
     case Qt::TextAlignmentRole:
         if (column == Amount)
