@@ -9,7 +9,11 @@ namespace kavlo::store {
 
 void SalesReport::Report(const QString& firstDay, const QString& lastDay)
 {
-    Close();
+    // Closed quietly: the page is told once, when the new rows (or the
+    // failure) are there.
+    m_query.setActive(false);
+    m_total = 0;
+    m_current = -1;
     try {
         RunSalesList(m_query, firstDay, lastDay);
     } catch (...) {

@@ -55,7 +55,8 @@ ReportPage::ReportPage(MainForm& form, store::Connection& conn, Prompts& prompts
             showCurrentRow();
     });
     connect(form.RzButton12, &QPushButton::clicked, this, [this] { RzButton12Click(); });
-    showRows();
+    // The grid was made from the closed list already; only the summary is due.
+    lblSalesSummary->setText(SummaryText(m_report.isOpen(), m_report.count(), m_report.total()));
 }
 
 ReportPage::~ReportPage()
