@@ -470,6 +470,27 @@ TEST_P(LoadTest, TheCardsNextRecordShowsWhetherTheReaderAppliedTheLoad)
     }
 }
 
+// The confirm timer runs out after every command: after one the reader
+// answered, nothing changed and the window is not told to show anything.
+TEST_P(LoadTest, TheTimeOutTellsTheWindowOnlyOfALoadGivenUp)
+{
+    int shown = 0;
+    logic.setDisplayChangedHook([&] { ++shown; });
+    type("50");
+    logic.btnSaveClick();
+    logic.onDataRecv("NL:04A1:0:200.00");
+    shown = 0;
+    logic.confirmTimedOut();
+    EXPECT_EQ(shown, 0);
+
+    type("50");
+    logic.btnSaveClick();
+    shown = 0;
+    logic.confirmTimedOut(); // this one is given up
+    EXPECT_GT(shown, 0);
+    EXPECT_EQ(logic.unconfirmed().size(), 1u);
+}
+
 TEST_P(LoadTest, LateConfirmationOfAnUnconfirmedLoadRecordsItOnce)
 {
     type("50");
