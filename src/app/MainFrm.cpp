@@ -71,6 +71,12 @@ report::PrintSales::Page TfrmMain::PrintedPage(ui::ReportPage& page)
             [&page] { page.setCurrentRow(int(page.rows().size()) - 1); }};
 }
 
+// The file the window opened, or tried to open.
+QString TfrmMain::databasePath() const
+{
+    return m_counter->connection().database();
+}
+
 card::CardLogic& TfrmMain::card()
 {
     return m_counter->card();
@@ -121,9 +127,8 @@ void TfrmMain::wire()
 void TfrmMain::FormCreate(const QString& databasePath)
 {
     ui.hidePageTabs();
-    m_databasePath = databasePath;
     try {
-        m_counter->open(m_databasePath);
+        m_counter->open(databasePath);
     } catch (const std::exception& e) {
         m_prompts->error(ErrorBoxText(QString::fromUtf8(e.what())));
         return;

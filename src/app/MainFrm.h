@@ -67,7 +67,7 @@ public:
     ui::ReportPage& reportPage() { return *m_reportPage; }
     report::PrintSales& printSales() { return *m_print; }
     bool keyPreview() const { return m_keyPreview; }
-    QString databasePath() const { return m_databasePath; }
+    QString databasePath() const;
 
     // Hands a whole reader message to the card logic; an error shows in the
     // error box and the program goes on.
@@ -111,7 +111,6 @@ private:
     card::Counter* m_counter = nullptr;
     ui::ReportPage* m_reportPage = nullptr;
     std::unique_ptr<report::PrintSales> m_print; // "Print" (RzButton13Click)
-    QString m_databasePath;
     bool m_keyPreview = false;
     // A member, so it goes before the counter and its connection do.
     std::unique_ptr<BackupRunner> m_backup;
