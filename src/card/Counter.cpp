@@ -15,10 +15,10 @@ namespace kavlo::card {
 
 namespace {
 
-ReaderPort startingTimer(ReaderPort reader, QTimer*& timer)
+ReaderPort startingTimer(ReaderPort reader, QTimer* timer)
 {
     auto write = std::move(reader.write);
-    reader.write = [write, &timer](const QString& command) {
+    reader.write = [write, timer](const QString& command) {
         write(command);
         timer->start();
     };
@@ -38,9 +38,9 @@ QString listed(const std::vector<UnrecordedSale>& sales)
 Counter::Counter(Prompts& prompts, ReaderPort reader, QObject* parent)
     : QObject(parent)
     , m_prompts(prompts)
-    , m_card(m_sales, m_holders, prompts, startingTimer(std::move(reader), tmrConfirm))
     , tmrConfirm(new QTimer(this))
     , tmrRetry(new QTimer(this))
+    , m_card(m_sales, m_holders, prompts, startingTimer(std::move(reader), tmrConfirm))
 {
     tmrConfirm->setSingleShot(true);
     tmrConfirm->setInterval(CardLogic::kConfirmTimeoutMs);

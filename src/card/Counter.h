@@ -50,12 +50,13 @@ private:
     void recordKeptSales();
 
     Prompts& m_prompts;
+    // Made before the card logic, whose commands start the first.
+    QTimer* tmrConfirm;
+    QTimer* tmrRetry;
     store::Connection UConn;
     store::Sales m_sales{UConn};
     store::Holders m_holders{UConn};
     CardLogic m_card;
-    QTimer* tmrConfirm;
-    QTimer* tmrRetry;
 };
 
 } // namespace kavlo::card
