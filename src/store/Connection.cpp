@@ -52,11 +52,7 @@ void Connection::Connect()
     if (openRc != SQLITE_OK)
         throw SqliteError(raw, openRc);
 
-    auto exec = [&db](const char* sql) {
-        const int rc = sqlite3_exec(db.get(), sql, nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            throw SqliteError(db.get(), rc);
-    };
+    auto exec = [&db](const char* sql) { ExecOrThrow(db.get(), sql); };
     sqlite3_busy_timeout(db.get(), m_busyTimeoutMs);
     // The open itself reads nothing; reading the schema is what tells a
     // file that is not a database, or one locked exclusively.

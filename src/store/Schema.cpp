@@ -30,9 +30,7 @@ Stmt prepare(sqlite3* db, const char* sql)
 void CreateSchema(sqlite3* db, const std::string& schema)
 {
     const std::string script = "BEGIN;\n" + schema + "\n;COMMIT;";
-    const int rc = sqlite3_exec(db, script.c_str(), nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        throw SqliteError(db, rc);
+    ExecOrThrow(db, script.c_str());
     int tables = 0;
     try {
         tables = TableCount(db);

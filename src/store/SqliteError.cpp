@@ -25,4 +25,11 @@ SqliteError::SqliteError(const std::string& message, int code)
 {
 }
 
+void ExecOrThrow(sqlite3* db, const char* sql)
+{
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw SqliteError(db, rc);
+}
+
 } // namespace kavlo::store

@@ -26,4 +26,7 @@ private:
     int m_code;
 };
 
+// Runs sql (one or more statements) on the handle; throws SqliteError.
+void ExecOrThrow(sqlite3* db, const char* sql);
+
 } // namespace kavlo::store

@@ -8,13 +8,6 @@ namespace kavlo::store {
 
 namespace {
 
-void exec(sqlite3* db, const char* sql)
-{
-    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK)
-        throw SqliteError(db, rc);
-}
-
 const char* beginSql(Transaction::Lock lock)
 {
     switch (lock) {
@@ -30,7 +23,7 @@ const char* beginSql(Transaction::Lock lock)
 Transaction::Transaction(sqlite3* db, Lock lock)
     : m_db(db)
 {
-    exec(m_db, beginSql(lock));
+    ExecOrThrow(m_db, beginSql(lock));
 }
 
 Transaction::~Transaction()
@@ -41,14 +34,14 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    exec(m_db, "COMMIT");
+    ExecOrThrow(m_db, "COMMIT");
     m_open = false;
 }
 
 void Transaction::rollback()
 {
     m_open = false;
-    exec(m_db, "ROLLBACK");
+    ExecOrThrow(m_db, "ROLLBACK");
 }
 
 } // namespace kavlo::store
