@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace kavlo::sim {
 
@@ -21,7 +23,19 @@ public:
 
     void applied(const std::string& rfid, std::int64_t changeCents, std::int64_t balanceCents);
 
+    // One change as the ledger holds it.
+    struct Entry {
+        std::string rfid;
+        std::int64_t changeCents = 0;
+        std::int64_t balanceCents = 0;
+        bool operator==(const Entry&) const = default;
+    };
+
     static std::string Line(const std::string& rfid, std::int64_t changeCents, std::int64_t balanceCents);
+    // Reads back a line Line() wrote, with or without its line end. Nothing
+    // when it is not one: three fields split by single spaces, the change
+    // signed ('+' or '-'), both amounts as ParseCents takes them.
+    static std::optional<Entry> Read(std::string_view line);
 
 private:
     std::FILE* m_file;

@@ -1,5 +1,6 @@
 #include "Lane.h"
 
+#include "Ledger.h"
 #include "SimProcess.h"
 
 #include "card/Counter.h"
@@ -14,8 +15,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include <cmath>
 #include <exception>
+#include <optional>
 
 namespace kavlo::soak {
 
@@ -25,11 +26,6 @@ constexpr int kCardsPerLane = 5;
 // Generous: a store write may wait out another program's lock (5 s).
 constexpr int kStoreMarginMs = 12000;
 
-qint64 cents(double pesos)
-{
-    return std::llround(pesos * 100);
-}
-
 // A message as a line of text: control characters shown as '~'.
 QString visible(QString text)
 {
@@ -38,6 +34,15 @@ QString visible(QString text)
             c = u'~';
     }
     return text;
+}
+
+// Serves this thread's events (the link's bytes, the logic's timers) for a
+// few milliseconds.
+void serveEvents()
+{
+    QEventLoop loop;
+    QTimer::singleShot(3, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 template <typename Handler>
@@ -126,7 +131,7 @@ bool Lane::setUp()
         [this] { return m_link->Connected(); },
         [this](const QString& command) {
             const double amount = command.mid(command.indexOf(u'=') + 1).toDouble();
-            m_result.sent.push_back({counter().card().FRFID(), m_resetting, cents(amount)});
+            m_result.sent.push_back({counter().card().FRFID(), m_resetting, Cents(amount)});
             trace(QStringLiteral("sent %1 for %2").arg(command, counter().card().FRFID()));
             ++(m_resetting ? m_result.resetsSent : m_result.loadsSent);
             if (m_delayMs > m_config.confirmMs)
@@ -183,9 +188,7 @@ bool Lane::waitFor(const std::function<bool()>& done, int ms, const char* what)
                                      .arg(m_result.operations);
             return false;
         }
-        QEventLoop loop;
-        QTimer::singleShot(3, &loop, &QEventLoop::quit);
-        loop.exec();
+        serveEvents();
     }
     return true;
 }
@@ -193,11 +196,8 @@ bool Lane::waitFor(const std::function<bool()>& done, int ms, const char* what)
 void Lane::idle(int ms, const std::function<bool()>& until)
 {
     const QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired() && !until()) {
-        QEventLoop loop;
-        QTimer::singleShot(3, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    while (!deadline.hasExpired() && !until())
+        serveEvents();
 }
 
 void Lane::step()
@@ -310,7 +310,7 @@ void Lane::load(bool deduction, bool clearAfter, bool doubleClick, bool liftDuri
     card::CardLogic& logic = counter().card();
     if (!logic.display().pnlKeypad || logic.display().lblLoad == QStringLiteral("-"))
         return; // the operator cannot type
-    const qint64 balance = cents(BalanceToFloat(logic.FCurrLoad()).value_or(0));
+    const qint64 balance = Cents(BalanceToFloat(logic.FCurrLoad()).value_or(0));
     static const int kLoads[] = {10, 20, 50, 100, 150, 200, 300, 500, 1000};
     int pesos = between(0, 3) == 0 ? between(1, 999) : kLoads[between(0, 8)];
     if (deduction && balance >= 100) {
@@ -415,7 +415,7 @@ void Lane::finish()
         return logic.unrecorded().empty();
     }, 3 * kStoreMarginMs, "the sales kept aside to be written");
     for (const card::UnrecordedSale& sale : logic.unrecorded())
-        m_result.keptAside.push_back({sale.rfid, cents(sale.amount)});
+        m_result.keptAside.push_back({sale.rfid, Cents(sale.amount)});
     m_counter->close();
 
     if (!m_sim->quit())
@@ -431,9 +431,11 @@ void Lane::finish()
         return;
     }
     while (!ledger.atEnd()) {
-        const QStringList fields = QString::fromUtf8(ledger.readLine()).trimmed().split(u' ');
-        if (fields.size() == 3)
-            m_result.ledger.push_back({fields[0], cents(fields[1].toDouble())});
+        const QByteArray line = ledger.readLine();
+        if (const std::optional<sim::Ledger::Entry> entry = sim::Ledger::Read(line.toStdString()))
+            m_result.ledger.push_back({QString::fromStdString(entry->rfid), entry->changeCents});
+        else if (!line.trimmed().isEmpty())
+            m_result.unreadableLedger << QString::fromUtf8(line.trimmed());
     }
 }
 

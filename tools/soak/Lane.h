@@ -48,6 +48,7 @@ struct LaneResult {
     SoakPrompts::Counts prompts;
     std::vector<SentCommand> sent;
     std::vector<CardAmount> ledger;
+    QStringList unreadableLedger;      // ledger lines that are no change: money unaccounted for
     std::vector<CardAmount> mismatchLoads;
     std::vector<CardAmount> keptAside; // confirmed sales still not written at the end
     QStringList problems;              // stalls, odd boxes, simulator trouble

@@ -1,5 +1,8 @@
 #include "Reconcile.h"
 
+#include "Cents.h"
+
+#include <cmath>
 #include <map>
 #include <utility>
 
@@ -8,11 +11,6 @@ namespace kavlo::soak {
 namespace {
 
 using Key = std::pair<QString, qint64>;
-
-QString pesos(qint64 cents)
-{
-    return QString::asprintf("%s%lld.%02lld", cents < 0 ? "-" : "", std::llabs(cents) / 100, std::llabs(cents) % 100);
-}
 
 std::map<Key, int> counted(const std::vector<CardAmount>& items)
 {
@@ -23,6 +21,16 @@ std::map<Key, int> counted(const std::vector<CardAmount>& items)
 }
 
 } // namespace
+
+qint64 Cents(double pesos)
+{
+    return std::llround(pesos * 100);
+}
+
+QString PesoText(qint64 cents)
+{
+    return QString::fromStdString(sim::FormatCents(cents));
+}
 
 Reconciliation Reconcile(const std::vector<SentCommand>& sent, const std::vector<CardAmount>& ledger,
                          const std::vector<CardAmount>& sales, const std::vector<CardAmount>& toldMismatch)
@@ -37,7 +45,7 @@ Reconciliation Reconcile(const std::vector<SentCommand>& sent, const std::vector
         if (i == sent.size()) {
             ++r.discrepancies;
             r.details << QStringLiteral("card %1 received %2 that no command asked for")
-                             .arg(credit.rfid, pesos(credit.cents));
+                             .arg(credit.rfid, PesoText(credit.cents));
             continue;
         }
         next = i + 1;
@@ -64,14 +72,14 @@ Reconciliation Reconcile(const std::vector<SentCommand>& sent, const std::vector
         if (s > a) {
             r.doubleSales += s - a;
             r.details << QStringLiteral("card %1: %2 sales of %3 for %4 loads the reader applied")
-                             .arg(key.first).arg(s).arg(pesos(key.second)).arg(a);
+                             .arg(key.first).arg(s).arg(PesoText(key.second)).arg(a);
         } else if (a > s) {
             const int excused = std::min(a - s, told[key]);
             r.toldMismatches += excused;
             if (a - s > excused) {
                 r.discrepancies += a - s - excused;
                 r.details << QStringLiteral("card %1: %2 loads of %3 applied, %4 sales recorded, %5 told")
-                                 .arg(key.first).arg(a).arg(pesos(key.second)).arg(s).arg(excused);
+                                 .arg(key.first).arg(a).arg(PesoText(key.second)).arg(s).arg(excused);
             }
         }
     }

@@ -7,6 +7,14 @@
 
 namespace kavlo::soak {
 
+// Money in the soak is counted in whole cents.
+
+// Pesos as the program holds them (a double) to cents, rounded to the nearest.
+qint64 Cents(double pesos);
+
+// Cents as pesos with two decimals and '.' ("150.00", "-0.05").
+QString PesoText(qint64 cents);
+
 // A command the card logic wrote to the reader.
 struct SentCommand {
     QString rfid;        // the card shown when it was sent

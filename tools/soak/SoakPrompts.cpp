@@ -2,8 +2,6 @@
 
 #include <QRegularExpression>
 
-#include <cmath>
-
 namespace kavlo::soak {
 
 namespace {
@@ -21,7 +19,7 @@ qint64 PesoCents(const QString& shown)
 {
     QString digits = shown;
     digits.remove(QChar(0x20B1)).remove(u',');
-    return std::llround(digits.toDouble() * 100);
+    return Cents(digits.toDouble());
 }
 
 void SoakPrompts::notice(const QString& text)

@@ -22,7 +22,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -62,17 +62,12 @@ bool readSales(const QString& path, std::vector<CardAmount>& sales, QString& err
     conn.setDatabase(path);
     try {
         for (const store::SaleAmount& sale : store::Sales(conn).inOrder())
-            sales.push_back({sale.rfid, std::llround(sale.amount * 100)});
+            sales.push_back({sale.rfid, Cents(sale.amount)});
     } catch (const store::StoreError& e) {
         error = QString::fromUtf8(e.what());
         return false;
     }
     return true;
-}
-
-QString pesos(qint64 cents)
-{
-    return QString::asprintf("%s%lld.%02lld", cents < 0 ? "-" : "", std::llabs(cents) / 100, std::llabs(cents) % 100);
 }
 
 } // namespace
@@ -166,6 +161,10 @@ int main(int argc, char** argv)
         t.money.doubleSales += m.doubleSales;
         for (const QString& d : m.details)
             t.money.details << QStringLiteral("lane %1: %2").arg(i).arg(d);
+        for (const QString& unread : r.unreadableLedger) {
+            ++t.money.discrepancies;
+            t.money.details << QStringLiteral("lane %1: unreadable ledger line '%2'").arg(i).arg(unread);
+        }
         t.sum.operations += r.operations;
         t.sum.loadsSent += r.loadsSent;
         t.sum.resetsSent += r.resetsSent;
@@ -205,8 +204,8 @@ int main(int argc, char** argv)
     line("loads applied by the readers", t.money.loadsApplied);
     line("resets applied by the readers", t.money.resetsApplied);
     line("sales", t.money.salesCount);
-    std::printf("%-34s %s\n", "credited total", qPrintable(pesos(t.money.creditedCents)));
-    std::printf("%-34s %s\n", "recorded total", qPrintable(pesos(t.money.recordedCents)));
+    std::printf("%-34s %s\n", "credited total", qPrintable(PesoText(t.money.creditedCents)));
+    std::printf("%-34s %s\n", "recorded total", qPrintable(PesoText(t.money.recordedCents)));
     line("applied without sale, mismatch told", t.money.toldMismatches);
     line("discrepancies", t.money.discrepancies);
     line("double sales", t.money.doubleSales);

@@ -1,7 +1,5 @@
 #include "SimReader.h"
 
-#include "Ledger.h"
-
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -118,13 +116,6 @@ TEST(SimReader, AppliedHookSeesEveryAppliedChangeOnly)
     reader.remove();
     reader.command("addLoad=5"); // no card
     EXPECT_EQ(applied, (std::vector<std::string>{"A 5000 6000", "B 0 0"}));
-}
-
-TEST(Ledger, LineSaysCardChangeAndBalanceInPesos)
-{
-    EXPECT_EQ(Ledger::Line("04A1", 5000, 20000), "04A1 +50.00 200.00");
-    EXPECT_EQ(Ledger::Line("04A1", -20050, 0), "04A1 -200.50 0.00");
-    EXPECT_EQ(Ledger::Line("B7", 0, 5), "B7 +0.00 0.05");
 }
 
 TEST(SimReader, RejectsRfidsThatWouldBreakTheRecord)

@@ -67,6 +67,24 @@ TEST(Reconcile, TotalsLeaveResetsOut)
     EXPECT_EQ(r.salesCount, 2);
 }
 
+TEST(Reconcile, MoneyConversions)
+{
+    // Amounts come as doubles that are not exact in binary: 0.29 * 100 is 28.999...
+    const struct {
+        double pesos;
+        qint64 cents;
+    } toCents[] = {{0.0, 0}, {0.29, 29}, {150.10, 15010}, {-50.25, -5025}, {999999.99, 99999999}};
+    for (const auto& c : toCents)
+        EXPECT_EQ(Cents(c.pesos), c.cents) << c.pesos;
+
+    const struct {
+        qint64 cents;
+        const char* text;
+    } toText[] = {{0, "0.00"}, {5, "0.05"}, {15025, "150.25"}, {-500, "-5.00"}, {-5, "-0.05"}, {99999999, "999999.99"}};
+    for (const auto& c : toText)
+        EXPECT_EQ(PesoText(c.cents), QString::fromLatin1(c.text)) << c.cents;
+}
+
 TEST(SoakPrompts, SortsTheBoxesAnOperatorSees)
 {
     SoakPrompts prompts;
