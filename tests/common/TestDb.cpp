@@ -85,25 +85,11 @@ std::vector<QString> texts(const std::vector<QVariant>& values)
 } // namespace
 
 HeldLock::HeldLock(const QString& path, Kind kind)
+    : OtherConnection(path)
 {
-    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        const std::string message = sqlite3_errmsg(m_db);
-        sqlite3_close(m_db);
-        throw std::runtime_error(message);
-    }
-    const char* sql = kind == Kind::Read    ? "BEGIN; SELECT count(*) FROM sales;"
-                      : kind == Kind::Write ? "BEGIN IMMEDIATE"
-                                            : "BEGIN IMMEDIATE; INSERT INTO sales(rfid_no) VALUES('X');";
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const std::string message = sqlite3_errmsg(m_db);
-        sqlite3_close(m_db);
-        throw std::runtime_error(message);
-    }
-}
-
-HeldLock::~HeldLock()
-{
-    sqlite3_close_v2(m_db); // the open transaction is rolled back
+    exec(kind == Kind::Read    ? "BEGIN; SELECT count(*) FROM sales;"
+         : kind == Kind::Write ? "BEGIN IMMEDIATE"
+                               : "BEGIN IMMEDIATE; INSERT INTO sales(rfid_no) VALUES('X');");
 }
 
 TestDb::TestDb(Kind kind)

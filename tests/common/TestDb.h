@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/OtherConnection.h"
 #include "common/QtPrinters.h"
 #include "store/SampleData.h"
 
@@ -10,13 +11,11 @@
 #include <memory>
 #include <vector>
 
-struct sqlite3;
-
 namespace kavlo::test {
 
 // Another program with the file open on a connection of its own, holding
-// a lock until it is destroyed.
-class HeldLock {
+// a lock until it is destroyed (its open transaction is then rolled back).
+class HeldLock : public OtherConnection {
 public:
     enum class Kind {
         Read,       // in the middle of reading the sales (a report, a backup)
@@ -24,12 +23,6 @@ public:
         UnsavedSale // a sale written but not yet committed
     };
     HeldLock(const QString& path, Kind kind); // throws std::runtime_error
-    ~HeldLock();
-    HeldLock(const HeldLock&) = delete;
-    HeldLock& operator=(const HeldLock&) = delete;
-
-private:
-    sqlite3* m_db = nullptr;
 };
 
 // A real loader.db in a fresh temporary directory.

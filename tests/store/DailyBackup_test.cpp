@@ -3,9 +3,9 @@
 
 #include "store/DailyBackup.h"
 
-#include "store/OtherConnection.h"
 #include "store/StoreFixture.h"
 
+#include "common/OtherConnection.h"
 #include "common/TestDb.h"
 
 #include <QCryptographicHash>

@@ -1,10 +1,10 @@
 // Every failure the store can meet with the file, with the message the
 // operator sees and the state it leaves behind.
 
-#include "store/OtherConnection.h"
 #include "store/ReadOnlyRun.h"
 #include "store/StoreFixture.h"
 
+#include "common/OtherConnection.h"
 #include "common/TestDb.h"
 
 #include <QDir>

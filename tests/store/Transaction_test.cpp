@@ -4,10 +4,10 @@
 #include "store/Transaction.h"
 
 #include "store/Connection.h"
-#include "store/OtherConnection.h"
 #include "store/Sales.h"
 #include "store/SqliteError.h"
 
+#include "common/OtherConnection.h"
 #include "common/TestDb.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "store/OtherConnection.h"
+#include "common/OtherConnection.h"
 
 #include <sqlite3.h>
 
