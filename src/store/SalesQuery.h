@@ -1,7 +1,7 @@
 #pragma once
 
 #include "store/Params.h"
-#include "store/SaleRow.h"
+#include "core/SaleRow.h"
 
 #include <QString>
 

@@ -21,10 +21,7 @@ void SalesReport::Report(const QString& firstDay, const QString& lastDay)
         changed(Change::Rows);
         throw;
     }
-    double total = 0;
-    for (const SaleRow& row : m_query.rows())
-        total += row.fAmount.value_or(0);
-    m_total = total;
+    m_total = TotalOf(m_query.rows());
     m_current = m_query.rows().empty() ? -1 : 0;
     changed(Change::Rows);
 }

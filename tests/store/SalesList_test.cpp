@@ -11,7 +11,7 @@
 #include <map>
 #include <vector>
 
-using kavlo::store::SaleRow;
+using kavlo::SaleRow;
 using kavlo::store::SalesQuery;
 using kavlo::store::SalesReport;
 using kavlo::test::errorOf;
