@@ -63,12 +63,17 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
 TfrmMain::~TfrmMain() = default;
 
 // What "Print" reads of the Report page: the listed rows, "Report" when
-// nothing is listed yet, the date fields, and the last row made current.
+// nothing is listed yet or the fields changed since, the date fields and the
+// days listed, and the last row made current.
 report::PrintSales::Page TfrmMain::PrintedPage(ui::ReportPage& page)
 {
-    return {[&page] { return page.isOpen() ? &page.rows() : nullptr; }, [&page] { page.RzButton12Click(); },
-            [&page] { return page.firstDayText(); }, [&page] { return page.lastDayText(); },
-            [&page] { page.setCurrentRow(int(page.rows().size()) - 1); }};
+    return {.listedRows = [&page] { return page.isOpen() ? &page.rows() : nullptr; },
+            .listRows = [&page] { page.RzButton12Click(); },
+            .dateFrom = [&page] { return page.firstDayText(); },
+            .dateTo = [&page] { return page.lastDayText(); },
+            .listedFrom = [&page] { return page.listedFirstDay(); },
+            .listedTo = [&page] { return page.listedLastDay(); },
+            .walkedToEnd = [&page] { page.setCurrentRow(int(page.rows().size()) - 1); }};
 }
 
 // The file the window opened, or tried to open.

@@ -49,16 +49,24 @@ public:
     // The date fields' texts: "yyyy-mm-dd" or empty.
     QString firstDayText() const;
     QString lastDayText() const;
+    // The date fields' texts the listed rows were listed for.
+    const QString& listedFirstDay() const { return m_listedFirstDay; }
+    const QString& listedLastDay() const { return m_listedLastDay; }
 
     SalesGridModel* UniDataSource1 = nullptr;
     QLabel* lblSalesSummary = nullptr;
 
-    // "142 sales · Total ₱12,345.00"; empty while the query is closed.
-    static QString SummaryText(bool open, int count, double total);
+    // "142 sales from 2026-11-01 to 2026-11-30 · Total ₱12,345.00", with
+    // the days the rows were listed for: an empty first day lists "from the
+    // first sale", an empty last day "to no date". Empty while the query is
+    // closed.
+    static QString SummaryText(bool open, int count, double total, const QString& firstDay,
+                               const QString& lastDay);
 
 private:
     void setUpGrid();
     void showRows();
+    void showSummary();
     void showCurrentRow();
     void keepColumnWidths();
     void restoreColumnWidths();
@@ -67,6 +75,8 @@ private:
     store::SalesReport m_report;
     Prompts& m_prompts;
     std::vector<int> m_widths; // the operator's column widths across a new list
+    QString m_listedFirstDay;
+    QString m_listedLastDay;
 };
 
 } // namespace kavlo::ui
