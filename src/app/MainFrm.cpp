@@ -88,9 +88,9 @@ card::CardLogic& TfrmMain::card()
     return m_counter->card();
 }
 
-store::CustomerTable& TfrmMain::customers()
+store::Holders& TfrmMain::holders()
 {
-    return m_counter->holders().cursor();
+    return m_counter->holders();
 }
 
 // The card logic tells the window to show its state whenever it may have
@@ -110,11 +110,10 @@ void TfrmMain::wire()
     connect(m_link, &link::ReaderLink::messageReceived, this, &TfrmMain::onDataRecv);
     card().setDisplayChangedHook([this] { showDisplay(); });
 
-    dsCustomers = new ui::HolderBinding(customers(), this);
-    dsCustomers->bind(ui.edtName, QStringLiteral("sName"));
-    dsCustomers->bind(ui.edtPhone, QStringLiteral("sPhone"));
-    dsCustomers->bind(ui.edtAddress, QStringLiteral("sAddress"));
-    dsCustomers->setErrorHandler([this](const QString& message) { m_prompts->error(ErrorBoxText(message)); });
+    dsCustomers = new ui::HolderBinding(holders(), this);
+    dsCustomers->bind(ui.edtName, store::HolderField::Name);
+    dsCustomers->bind(ui.edtPhone, store::HolderField::Phone);
+    dsCustomers->bind(ui.edtAddress, store::HolderField::Address);
 
     for (QPushButton* digit : ui.digitButtons)
         connect(digit, &QPushButton::clicked, this, [this, digit] { btnNumberClick(digit); });
@@ -157,8 +156,7 @@ void TfrmMain::showDisplay()
     ui.pnlKeypad->setEnabled(d.pnlKeypad);
     ui.btnSave->setEnabled(d.btnSave);
     ui.btnReset->setEnabled(d.btnReset);
-    // The holder boxes follow the cursor at the same moments, not at every
-    // step of a lookup, so a lookup reads the table once.
+    // The holder boxes follow the holder shown at the same moments.
     if (dsCustomers)
         dsCustomers->refresh(d.lblID);
 }

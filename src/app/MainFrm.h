@@ -22,7 +22,7 @@ namespace link {
 class ReaderLink;
 }
 namespace store {
-class CustomerTable;
+class Holders;
 }
 namespace ui {
 class HolderBinding;
@@ -63,7 +63,7 @@ public:
     link::ReaderLink& link() { return *m_link; }
     card::Counter& counter() { return *m_counter; }
     ui::HolderBinding& holderBoxes() { return *dsCustomers; }
-    store::CustomerTable& customers();
+    store::Holders& holders();
     ui::ReportPage& reportPage() { return *m_reportPage; }
     ui::PrintSales& printSales() { return *m_print; }
     bool keyPreview() const { return m_keyPreview; }

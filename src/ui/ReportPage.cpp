@@ -37,7 +37,7 @@ public:
 ReportPage::ReportPage(MainForm& form, store::Connection& conn, Prompts& prompts, QObject* parent)
     : QObject(parent)
     , m_form(form)
-    , uQuery(conn)
+    , m_report(conn)
     , m_prompts(prompts)
 {
     UniDataSource1 = new SalesGridModel(m_report, this);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "store/SalesQuery.h"
 #include "store/SalesReport.h"
 
 #include <QObject>
@@ -25,7 +24,7 @@ class SalesGridModel;
 // The Report page's controls at work: the date fields' texts, "Report"
 // (RzButton12Click), the grid RzDBGrid1 over UniDataSource1, and the count
 // and total of the listed sales in the status bar (lblSalesSummary). It owns
-// the page's query uQuery and its plain state store::SalesReport, which the
+// the page's list (uQuery), plain state in store::SalesReport, which the
 // printed report reads too.
 class ReportPage : public QObject {
     Q_OBJECT
@@ -73,8 +72,7 @@ private:
     void restoreColumnWidths();
 
     MainForm& m_form;
-    store::SalesQuery uQuery;
-    store::SalesReport m_report{uQuery};
+    store::SalesReport m_report;
     Prompts& m_prompts;
     std::vector<int> m_widths; // the operator's column widths across a new list
     QString m_listedFirstDay;

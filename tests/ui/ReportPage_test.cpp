@@ -3,7 +3,6 @@
 #include "common/ScriptedPrompts.h"
 #include "common/TestDb.h"
 #include "store/Connection.h"
-#include "store/SalesQuery.h"
 #include "store/SalesReport.h"
 #include "ui/FormWindow.h"
 #include "ui/SalesGridModel.h"
