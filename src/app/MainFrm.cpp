@@ -10,7 +10,7 @@
 #include "ui/HolderBinding.h"
 #include "ui/PressedKey.h"
 #include "ui/PortBar.h"
-#include "report/PrintSales.h"
+#include "ui/PrintSales.h"
 #include "ui/ReportPage.h"
 
 #include <QAction>
@@ -51,7 +51,7 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
                                   this);
     m_portBar = new ui::PortBar(ui.ComComboBox, ui.RzBitBtn1, ui.btnConnect, *m_link, *m_prompts, this);
     m_reportPage = new ui::ReportPage(ui, m_counter->connection(), *m_prompts, this);
-    m_print = std::make_unique<report::PrintSales>(PrintedPage(*m_reportPage), *m_prompts, this);
+    m_print = std::make_unique<ui::PrintSales>(PrintedPage(*m_reportPage), this);
     wire();
 
     const QString dir = options.databaseDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.databaseDir;
@@ -63,12 +63,18 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
 TfrmMain::~TfrmMain() = default;
 
 // What "Print" reads of the Report page: the listed rows, "Report" when
-// nothing is listed yet, the date fields, and the last row made current.
-report::PrintSales::Page TfrmMain::PrintedPage(ui::ReportPage& page)
+// nothing is listed yet or the fields changed since, the date fields and the
+// days listed, and the last row made current.
+ui::PrintSales::Page TfrmMain::PrintedPage(ui::ReportPage& page)
 {
-    return {[&page] { return page.isOpen() ? &page.rows() : nullptr; }, [&page] { page.RzButton12Click(); },
-            [&page] { return page.firstDayText(); }, [&page] { return page.lastDayText(); },
-            [&page] { page.setCurrentRow(int(page.rows().size()) - 1); }};
+    return {.listedRows = [&page] { return page.isOpen() ? &page.rows() : nullptr; },
+            .listedTotal = [&page] { return page.report().total(); },
+            .listRows = [&page] { page.RzButton12Click(); },
+            .dateFrom = [&page] { return page.firstDayText(); },
+            .dateTo = [&page] { return page.lastDayText(); },
+            .listedFrom = [&page] { return page.listedFirstDay(); },
+            .listedTo = [&page] { return page.listedLastDay(); },
+            .walkedToEnd = [&page] { page.setCurrentRow(int(page.rows().size()) - 1); }};
 }
 
 // The file the window opened, or tried to open.
@@ -82,9 +88,9 @@ card::CardLogic& TfrmMain::card()
     return m_counter->card();
 }
 
-store::CustomerTable& TfrmMain::customers()
+store::Holders& TfrmMain::holders()
 {
-    return m_counter->holders().cursor();
+    return m_counter->holders();
 }
 
 // The card logic tells the window to show its state whenever it may have
@@ -104,11 +110,10 @@ void TfrmMain::wire()
     connect(m_link, &link::ReaderLink::messageReceived, this, &TfrmMain::onDataRecv);
     card().setDisplayChangedHook([this] { showDisplay(); });
 
-    dsCustomers = new ui::HolderBinding(customers(), this);
-    dsCustomers->bind(ui.edtName, QStringLiteral("sName"));
-    dsCustomers->bind(ui.edtPhone, QStringLiteral("sPhone"));
-    dsCustomers->bind(ui.edtAddress, QStringLiteral("sAddress"));
-    dsCustomers->setErrorHandler([this](const QString& message) { m_prompts->error(ErrorBoxText(message)); });
+    dsCustomers = new ui::HolderBinding(holders(), this);
+    dsCustomers->bind(ui.edtName, store::HolderField::Name);
+    dsCustomers->bind(ui.edtPhone, store::HolderField::Phone);
+    dsCustomers->bind(ui.edtAddress, store::HolderField::Address);
 
     for (QPushButton* digit : ui.digitButtons)
         connect(digit, &QPushButton::clicked, this, [this, digit] { btnNumberClick(digit); });
@@ -151,8 +156,7 @@ void TfrmMain::showDisplay()
     ui.pnlKeypad->setEnabled(d.pnlKeypad);
     ui.btnSave->setEnabled(d.btnSave);
     ui.btnReset->setEnabled(d.btnReset);
-    // The holder boxes follow the cursor at the same moments, not at every
-    // step of a lookup, so a lookup reads the table once.
+    // The holder boxes follow the holder shown at the same moments.
     if (dsCustomers)
         dsCustomers->refresh(d.lblID);
 }

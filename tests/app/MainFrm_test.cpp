@@ -4,9 +4,9 @@
 #include "common/TestDb.h"
 #include "card/CardLogic.h"
 #include "card/Counter.h"
-#include "store/SaleRow.h"
+#include "core/SaleRow.h"
 #include "report/PreparedReport.h"
-#include "report/ReportPreview.h"
+#include "ui/ReportPreview.h"
 #include "ui/ReportPage.h"
 #include "link/PortList.h"
 
@@ -260,7 +260,9 @@ TEST_F(MainFrmTest, ReportListsTodaysSalesFromTheDatesSetAtStartUp)
     ASSERT_EQ(w->reportPage().rows().size(), 1u);
     EXPECT_EQ(w->reportPage().rows()[0].sName, "Ana, Main St 111");
     EXPECT_EQ(f.RzDBGrid1->model()->rowCount(), 1);
-    EXPECT_EQ(f.RzStatusBar1->findChild<QLabel*>("lblSalesSummary")->text(), peso("1 sale · Total ₱250.00"));
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    EXPECT_EQ(f.RzStatusBar1->findChild<QLabel*>("lblSalesSummary")->text(),
+              peso("1 sale from %1 to %1 · Total ₱250.00").arg(today));
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
@@ -276,7 +278,7 @@ TEST_F(MainFrmTest, PrintListsFirstShowsThePreviewAndEndsOnTheLastRow)
     const ui::MainForm& f = w->form();
     w->form().actReports->trigger();
     QStringList shown;
-    w->printSales().setPreviewRunner([&](report::ReportPreview& preview) {
+    w->printSales().setPreviewRunner([&](ui::ReportPreview& preview) {
         const report::ReportPage page = preview.report().page(0);
         for (const report::PlacedLine& l : page.lines)
             if (l.object->band == report::Band::MasterData || qstrcmp(l.object->name, "Memo7") == 0

@@ -1,4 +1,4 @@
-#include "report/ReportPreview.h"
+#include "ui/ReportPreview.h"
 
 #include "report/Exports.h"
 #include "report/PagePainter.h"
@@ -20,7 +20,18 @@
 
 #include <algorithm>
 
-namespace kavlo::report {
+namespace kavlo::ui {
+
+using report::ExportCsv;
+using report::ExportError;
+using report::ExportPdf;
+using report::PageDef;
+using report::PagePainter;
+using report::PaintReport;
+using report::PreparedReport;
+using report::ReportPage;
+using report::ReportPageLayout;
+using report::UnitsPerInch;
 
 namespace {
 
@@ -119,7 +130,8 @@ void ReportPreview::buildToolBar()
     m_print = bar->addAction(QStringLiteral("Print"), this, &ReportPreview::printWithDialog);
     m_print->setShortcut(QKeySequence::Print);
     bar->addAction(QStringLiteral("Page Setup"), this, &ReportPreview::pageSetup);
-    bar->addAction(QStringLiteral("Export PDF"), this, &ReportPreview::exportPdf);
+    QAction* pdf = bar->addAction(QStringLiteral("Export PDF"), this, &ReportPreview::exportPdf);
+    pdf->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     bar->addAction(QStringLiteral("Export CSV"), this, &ReportPreview::exportCsv);
     bar->addSeparator();
 
@@ -294,4 +306,4 @@ void ReportPreview::exportCsv()
     }
 }
 
-} // namespace kavlo::report
+} // namespace kavlo::ui
