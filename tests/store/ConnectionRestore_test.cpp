@@ -7,7 +7,7 @@
 
 #include "common/OtherConnection.h"
 #include "common/TestDb.h"
-#include "store/StoreFixture.h"
+#include "common/Store.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
