@@ -4,16 +4,16 @@
 
 namespace kavlo::link {
 
-void MessageFramer::append(const QString& text, qint64 arrivedMs)
+void MessageFramer::append(const QString& text, qint64 arrived)
 {
     if (text.isEmpty())
         return;
-    if (m_buffer.size() > 0 && arrivedMs - m_lastArrival >= kSilenceMs)
+    if (m_buffer.size() > 0 && arrived - m_lastArrival >= m_silence)
         endCurrent();
     if (m_buffer.size() == 0)
-        m_firstArrival = arrivedMs;
+        m_firstArrival = arrived;
     m_buffer.append(text);
-    m_lastArrival = arrivedMs;
+    m_lastArrival = arrived;
 }
 
 void MessageFramer::endCurrent()
@@ -21,9 +21,9 @@ void MessageFramer::endCurrent()
     m_ended.push_back({m_buffer.take(), m_firstArrival});
 }
 
-std::optional<MessageFramer::Message> MessageFramer::take(qint64 nowMs)
+std::optional<MessageFramer::Message> MessageFramer::take(qint64 now)
 {
-    if (m_ended.empty() && m_buffer.size() > 0 && nowMs - m_lastArrival >= kSilenceMs)
+    if (m_ended.empty() && m_buffer.size() > 0 && now - m_lastArrival >= m_silence)
         endCurrent();
     if (m_ended.empty())
         return std::nullopt;
@@ -32,13 +32,13 @@ std::optional<MessageFramer::Message> MessageFramer::take(qint64 nowMs)
     return message;
 }
 
-std::optional<qint64> MessageFramer::dueIn(qint64 nowMs) const
+std::optional<qint64> MessageFramer::dueIn(qint64 now) const
 {
     if (!m_ended.empty())
         return 0;
     if (m_buffer.size() == 0)
         return std::nullopt;
-    return std::max<qint64>(0, m_lastArrival + kSilenceMs - nowMs);
+    return std::max<qint64>(0, m_lastArrival + m_silence - now);
 }
 
 void MessageFramer::discard()

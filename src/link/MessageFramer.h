@@ -11,9 +11,10 @@ namespace kavlo::link {
 
 // Cuts the reader's characters into messages. The line knows no terminator
 // and no length: a message is whatever arrives between two silences of at
-// least kSilenceMs. The framer has no clock of its own: every piece comes
-// with the time it arrived, and take() is told the time now (milliseconds
-// on one monotonic clock). Because the arrival times decide, not the time
+// least 100 ms. The framer has no clock of its own: every piece comes with
+// the time it arrived, and take() is told the time now, all on one
+// monotonic clock, in milliseconds unless the framer is made with the
+// silence in another unit. Because the arrival times decide, not the time
 // take() is asked, pieces that were held up before reaching the framer
 // still split where the line fell silent.
 class MessageFramer {
@@ -22,31 +23,33 @@ public:
 
     struct Message {
         QString text;
-        qint64 firstByteMs = 0; // when its first character arrived
+        qint64 firstArrival = 0; // when its first character arrived
 
         bool operator==(const Message&) const = default;
     };
 
-    // A piece that arrives kSilenceMs or more after the last one ends the
+    explicit MessageFramer(qint64 silence = kSilenceMs) : m_silence(silence) {}
+
+    // A piece that arrives the silence or more after the last one ends the
     // message before it.
-    void append(const QString& text, qint64 arrivedMs);
-    // The oldest whole message, once kSilenceMs have passed since its last
+    void append(const QString& text, qint64 arrived);
+    // The oldest whole message, once the silence has passed since its last
     // character; it is gone from the framer afterwards. nullopt before
     // then, and when nothing arrived.
-    std::optional<Message> take(qint64 nowMs);
+    std::optional<Message> take(qint64 now);
     // How long from now until take() has a message: 0 when it has one
     // already; nullopt when nothing is held.
-    std::optional<qint64> dueIn(qint64 nowMs) const;
+    std::optional<qint64> dueIn(qint64 now) const;
     // Drops the message still arriving (the line failed in the middle of
     // it); messages that had ended stay.
     void discard();
 
     bool holdsText() const { return !m_ended.empty() || m_buffer.size() > 0; }
-    const ReceiveBuffer& buffer() const { return m_buffer; }
 
 private:
     void endCurrent();
 
+    qint64 m_silence;
     ReceiveBuffer m_buffer; // the message still arriving
     qint64 m_firstArrival = 0;
     qint64 m_lastArrival = 0;

@@ -56,7 +56,7 @@ std::optional<qint64> ReaderLine::write(const QString& text)
     // Bytes that came while the command went out arrived before it was
     // written: they are stamped before the command's time is taken.
     m_serial->pollArrivals();
-    return SteadyMs();
+    return (SteadyUs() + 999) / 1000;
 }
 
 std::vector<ReaderLine::PortEvent> ReaderLine::takeEvents()
@@ -75,25 +75,25 @@ void ReaderLine::takeArrivedBytes(int count)
     const QString text = m_serial->ReadStr(count);
     if (text.isEmpty())
         return;
-    m_framer.append(text, SteadyMs());
+    m_framer.append(text, SteadyUs());
     scheduleHandOver();
 }
 
 void ReaderLine::handOverEnded()
 {
-    const qint64 now = SteadyMs();
+    const qint64 now = SteadyUs();
     while (std::optional<MessageFramer::Message> message = m_framer.take(now)) {
         ++m_framed;
-        m_listener.message(*message);
+        m_listener.message(message->text, message->firstArrival / 1000);
     }
     scheduleHandOver();
 }
 
 void ReaderLine::scheduleHandOver()
 {
-    const std::optional<qint64> due = m_framer.dueIn(SteadyMs());
-    if (due)
-        m_silenceTimer->start(int(*due));
+    const std::optional<qint64> dueUs = m_framer.dueIn(SteadyUs());
+    if (dueUs)
+        m_silenceTimer->start(int((*dueUs + 999) / 1000));
     else
         m_silenceTimer->stop();
 }

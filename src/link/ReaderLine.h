@@ -38,7 +38,9 @@ public:
     };
 
     struct Listener {
-        std::function<void(const MessageFramer::Message&)> message;
+        // A whole message, and when its first byte arrived (SteadyMs(),
+        // rounded down).
+        std::function<void(const QString& message, qint64 firstByteMs)> message;
         // An event came from the line itself (the device failed), not
         // from an operation asked for: takeEvents() has something.
         std::function<void()> portEventsWaiting;
@@ -53,8 +55,8 @@ public:
     void setPort(const QString& name);
     void open();
     void close();
-    // The time the command's last byte went out (SteadyMs); nullopt when it
-    // did not go out whole (closed, failed, timed out).
+    // The time the command's last byte went out (SteadyMs(), rounded up);
+    // nullopt when it did not go out whole (closed, failed, timed out).
     std::optional<qint64> write(const QString& text);
     // The port events since the last call, oldest first.
     std::vector<PortEvent> takeEvents();
@@ -74,7 +76,9 @@ private:
 
     Listener m_listener;
     SerialLink* m_serial = nullptr;
-    MessageFramer m_framer;
+    // In microseconds: a silence is never a little short of 100 ms for
+    // rounding, and a first byte's millisecond is never rounded up.
+    MessageFramer m_framer{MessageFramer::kSilenceMs * 1000};
     QTimer* m_silenceTimer = nullptr;
     std::vector<PortEvent> m_events;
     quint64 m_framed = 0;

@@ -27,8 +27,8 @@ ReaderLink::ReaderLink(QObject* parent)
 {
     // The listener runs on the reader's thread; what it hands over is
     // handled on this one.
-    m_line = new ReaderLine({[this](const MessageFramer::Message& message) {
-                                 PostCall(*this, [this, message] { handOver(message.text, message.firstByteMs); });
+    m_line = new ReaderLine({[this](const QString& message, qint64 firstByteMs) {
+                                 PostCall(*this, [this, message, firstByteMs] { handOver(message, firstByteMs); });
                              },
                              [this] { PostCall(*this, [this] { portEventsWaiting(); }); }});
     m_thread.setObjectName(QStringLiteral("kavlo-reader"));

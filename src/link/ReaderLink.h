@@ -50,11 +50,12 @@ public:
 
     // Sends a command text to the reader and returns once its last byte
     // has gone out on the line, with the time it did (milliseconds of
-    // std::chrono::steady_clock, the clock of messageReceived). nullopt
-    // when the command did not go out whole: the link is closed, or the
-    // device failed or stopped taking bytes. An empty text writes nothing.
-    // A message whose first byte came at or before that time was on its
-    // way before the reader had the command.
+    // std::chrono::steady_clock, the clock of messageReceived, rounded up).
+    // nullopt when the command did not go out whole: the link is closed,
+    // or the device failed or stopped taking bytes. An empty text writes
+    // nothing. A message whose firstByteMs is later than that time began
+    // to arrive after the command had gone out; one at or before it may
+    // have been on its way already.
     std::optional<qint64> WriteStr(const QString& text);
     // Holds this thread (the pause after a load command): no other command
     // goes out within it. The line is still read meanwhile, and messages
@@ -67,7 +68,7 @@ public:
 
 signals:
     // One whole message; firstByteMs: when its first byte arrived, in
-    // milliseconds of std::chrono::steady_clock.
+    // milliseconds of std::chrono::steady_clock, rounded down.
     void messageReceived(const QString& message, qint64 firstByteMs);
     void afterOpen();
     void afterClose();

@@ -4,7 +4,7 @@
 
 namespace kavlo::link {
 
-// The receive buffer FString: characters gathered since the last hand-over.
+// The receive buffer: the characters of the message still arriving.
 // A sender that never pauses would make it grow without end, so it keeps
 // only the newest `capacity` characters; the oldest go first.
 class ReceiveBuffer {

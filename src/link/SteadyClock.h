@@ -6,12 +6,19 @@
 
 namespace kavlo::link {
 
-// Milliseconds of std::chrono::steady_clock (CLOCK_MONOTONIC here): the
-// clock of the reader's arrival and write times.
+// The clock of the reader's arrival and write times: std::chrono::
+// steady_clock (CLOCK_MONOTONIC here).
+inline qint64 SteadyUs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// In whole milliseconds, rounded down.
 inline qint64 SteadyMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return SteadyUs() / 1000;
 }
 
 } // namespace kavlo::link

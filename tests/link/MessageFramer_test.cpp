@@ -10,7 +10,7 @@ namespace kavlo::link {
 // Found by GoogleTest next to MessageFramer::Message.
 void PrintTo(const MessageFramer::Message& m, std::ostream* os)
 {
-    *os << '"' << m.text.toStdString() << "\" from " << m.firstByteMs;
+    *os << '"' << m.text.toStdString() << "\" from " << m.firstArrival;
 }
 
 namespace {
@@ -100,6 +100,18 @@ TEST(MessageFramer, MessagesAreTakenOneByOneOldestFirst)
     EXPECT_TRUE(framer.holdsText());
     EXPECT_EQ(framer.take(400), (Message{"NOCARD", 300}));
     EXPECT_FALSE(framer.holdsText());
+}
+
+// The link frames in microseconds, so rounding to whole milliseconds never
+// makes a silence of 99.2 ms count as 100.
+TEST(MessageFramer, TheSilenceMayBeCountedInMicroseconds)
+{
+    MessageFramer framer(MessageFramer::kSilenceMs * 1000);
+    framer.append("NOC", 999);
+    framer.append("ARD", 1'900);
+    EXPECT_EQ(framer.take(101'899), std::nullopt);
+    EXPECT_EQ(framer.dueIn(101'899), 1);
+    EXPECT_EQ(framer.take(101'900), (Message{"NOCARD", 999}));
 }
 
 TEST(MessageFramer, DueInCountsFromTheLastArrival)

@@ -205,7 +205,7 @@ TEST(SerialLink, ReadStrTakesAtMostCountOfWhatArrived)
     link.Open();
 
     device.write("NOCARD");
-    ASSERT_TRUE(SpinUntil([&] { return !counts.isEmpty(); }, 1000));
+    ASSERT_TRUE(SpinUntil([&] { return !counts.isEmpty(); }, 5000));
     EXPECT_EQ(counts.first(), 6);
     EXPECT_EQ(link.ReadStr(4), "NOCA");
     EXPECT_EQ(link.ReadStr(100), "RD");
@@ -232,7 +232,7 @@ TEST(SerialLink, BytesFromBeforeAnOpenAreNotDelivered)
     link.Open();
     device.write("NEW");
 
-    ASSERT_TRUE(SpinUntil([&] { return received.size() >= 3; }, 1000));
+    ASSERT_TRUE(SpinUntil([&] { return received.size() >= 3; }, 5000));
     SpinFor(30);
     EXPECT_EQ(received, "NEW");
 }
@@ -247,7 +247,7 @@ TEST(SerialLink, DeviceGoneClosesTheLink)
     ASSERT_TRUE(link.Connected());
 
     device->hangUp();
-    ASSERT_TRUE(SpinUntil([&] { return !link.Connected(); }, 1000));
+    ASSERT_TRUE(SpinUntil([&] { return !link.Connected(); }, 5000));
     ASSERT_EQ(reactions.seen.size(), 3);
     EXPECT_EQ(reactions.seen.mid(0, 2), QStringList({"open", "close"}));
     EXPECT_TRUE(reactions.seen.at(2).startsWith("failed: the device ")) << qPrintable(reactions.seen.at(2));

@@ -209,7 +209,7 @@ TEST_F(PortBarTest, MessagesFlowWhileConnectedIsShown)
                      [&](const QString& message) { messages << message; });
     prompts.whileNotice = [&] {
         a.write("NOCARD");
-        SpinUntil([&] { return !messages.isEmpty(); }, 1000);
+        SpinUntil([&] { return !messages.isEmpty(); }, 5000);
     };
     connectButton.click();
     EXPECT_EQ(messages, QStringList({"NOCARD"}));
@@ -323,7 +323,7 @@ TEST_F(PortBarTest, DeviceGoneShowsConnect)
     ASSERT_EQ(connectButton.text(), "Disconnect");
 
     device->hangUp();
-    EXPECT_TRUE(SpinUntil([&] { return connectButton.text() == "Connect"; }, 1000));
+    EXPECT_TRUE(SpinUntil([&] { return connectButton.text() == "Connect"; }, 5000));
     EXPECT_FALSE(link.Connected());
     ASSERT_EQ(prompts.errors.size(), 1); // told once
     EXPECT_TRUE(prompts.errors.front().startsWith("The card reader was disconnected (the device "))

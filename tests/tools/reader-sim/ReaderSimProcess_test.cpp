@@ -218,17 +218,17 @@ TEST_F(ReaderSimProcess, LedgerHoldsEveryAppliedChangeAsItHappens)
 
 TEST_F(ReaderSimProcess, DelayCommandChangesTheDelayOfLaterAnswers)
 {
-    start({"--delay", "5000"});
+    // Started with a minute's delay: an answer that comes at all within
+    // half of it was sent without the delay.
+    start({"--delay", "60000"});
     say("place 04A1 0 5");
     ASSERT_TRUE(waitForMessages(1));
     say("delay 0");
     say("sync");
     ASSERT_TRUE(SpinUntil([&] { return output.contains("# synced"); }, 3000));
-    const qint64 sent = clock.elapsed();
     link.WriteStr("addLoad=1");
-    ASSERT_TRUE(waitForMessages(2, 4000));
+    ASSERT_TRUE(waitForMessages(2, 30000));
     EXPECT_EQ(messages.last(), "NL:04A1:0:6.00");
-    EXPECT_LT(arrivals.last() - sent, 4000);
 
     say("delay 600");
     link.WriteStr("addLoad=2");
