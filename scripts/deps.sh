@@ -5,7 +5,7 @@
 # build-essential brings dpkg-dev, whose dpkg-shlibdeps finds the package's
 # dependencies; file tells CPack which files are programs).
 KAVLO_BUILD_PACKAGES="build-essential cmake pkg-config file
-  qt6-base-dev qt6-serialport-dev qt6-svg-dev qt6-qpa-plugins
+  qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
   libsqlite3-dev libxkbcommon-dev libxkbcommon-x11-dev
   fonts-liberation2 fonts-dejavu-core fonts-wine fontconfig"
 

@@ -2,6 +2,7 @@
 #include "app/MainFrm.h"
 #include "core/ProgramOptions.h"
 #include "ui/Fonts.h"
+#include "ui/Pictures.h"
 #include "ui/WindowStyle.h"
 
 #include <QApplication>
@@ -26,6 +27,7 @@ int main(int argc, char** argv)
 
     QApplication application(argc, argv);
     QApplication::setStyle(new kavlo::ui::WindowStyle); // owned by the application
+    QApplication::setWindowIcon(kavlo::ui::ProgramIcon());
     kavlo::ui::RegisterFonts();
 
     kavlo::app::TfrmMain::Options options;

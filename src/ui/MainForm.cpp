@@ -67,10 +67,10 @@ void MainForm::setupMenu(QMainWindow* frmMain)
     // The two actions, shared by the side bar and the menu, with the side
     // bar's pictures.
     const qreal ratio = qApp->devicePixelRatio();
-    actCardInfo = new QAction(QIcon(RenderPicture(CardInfoPicture, ItemPictureSize, ratio)),
+    actCardInfo = new QAction(QIcon(Picture(CardInfoPicture, ItemPictureSize, ratio)),
                               QStringLiteral("Card Info"), frmMain);
     actCardInfo->setObjectName(QStringLiteral("actCardInfo"));
-    actReports = new QAction(QIcon(RenderPicture(ReportsPicture, ItemPictureSize, ratio)),
+    actReports = new QAction(QIcon(Picture(ReportsPicture, ItemPictureSize, ratio)),
                              QStringLiteral("Reports"), frmMain);
     actReports->setObjectName(QStringLiteral("actReports"));
 
@@ -110,7 +110,7 @@ void MainForm::setupRegions(QMainWindow* frmMain)
     rows->addWidget(RzPanel2);
     // The logo keeps its place when the window is resized.
     Image1 = place<QLabel>(RzPanel2, "Image1", LogoPlace);
-    Image1->setPixmap(RenderPicture(LogoPicture, LogoPictureSize, qApp->devicePixelRatio()));
+    Image1->setPixmap(Picture(LogoPicture, LogoPictureSize, qApp->devicePixelRatio()));
 
     auto* columns = new QHBoxLayout;
     columns->setSpacing(0);

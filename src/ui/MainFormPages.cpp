@@ -66,7 +66,7 @@ void MainForm::setupPortBar()
     Label8 = label(RzPanel5, "Label8", QStringLiteral("Select port"), QRect(16, 11, 75, 19));
 
     RzBitBtn1 = flatButton(RzPanel5, "RzBitBtn1", QString(), QRect(110, 6, 39, 29));
-    RzBitBtn1->setIcon(QIcon(RenderPicture(RefreshPicture, ButtonPictureSize, qApp->devicePixelRatio())));
+    RzBitBtn1->setIcon(QIcon(Picture(RefreshPicture, ButtonPictureSize, qApp->devicePixelRatio())));
     RzBitBtn1->setIconSize(ButtonPictureSize);
 
     ComComboBox = place<QComboBox>(RzPanel5, "ComComboBox", QRect(148, 7, 145, 27));

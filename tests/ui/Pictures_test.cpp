@@ -4,6 +4,7 @@
 #include "ui/Pictures.h"
 
 #include <QAction>
+#include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -45,7 +46,7 @@ TEST(PicturesTest, EachPictureRendersAtItsSizeOnATransparentGround)
     };
     for (const auto& p : pictures) {
         for (qreal ratio : {1.0, 1.5, 2.0}) { // 1.5: the 2x drawing scaled down
-            const QPixmap picture = RenderPicture(p.resource, p.size, ratio);
+            const QPixmap picture = Picture(p.resource, p.size, ratio);
             ASSERT_FALSE(picture.isNull()) << p.resource.toStdString();
             EXPECT_EQ(picture.deviceIndependentSize().toSize(), p.size) << p.resource.toStdString();
             EXPECT_EQ(picture.size(), p.size * ratio) << p.resource.toStdString();
@@ -61,7 +62,7 @@ TEST(PicturesTest, EachPictureRendersAtItsSizeOnATransparentGround)
 // The business name must be drawn: dark blue letters right of the emblem.
 TEST(PicturesTest, TheLogoSpellsTheNameInDarkBlue)
 {
-    const QImage logo = RenderPicture(LogoPicture, LogoPictureSize).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage logo = Picture(LogoPicture, LogoPictureSize).toImage().convertToFormat(QImage::Format_ARGB32);
     int darkBlue = 0;
     for (int y = 0; y < logo.height(); ++y)
         for (int x = 78; x < logo.width(); ++x) {
@@ -71,10 +72,29 @@ TEST(PicturesTest, TheLogoSpellsTheNameInDarkBlue)
     EXPECT_GT(darkBlue, 1500);
 }
 
+// Read as what they are: a reader left to guess a format asks every image
+// format plugin first, and loading those costs start-up more than the
+// pictures themselves.
+TEST(PicturesTest, ReadingThePicturesLoadsNoImagePlugin)
+{
+    auto imagePluginLoaded = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        return maps.open(QIODevice::ReadOnly) && maps.readAll().contains("/imageformats/");
+    };
+    if (imagePluginLoaded())
+        GTEST_SKIP() << "an earlier test in this process loaded them";
+    for (const QString& name : {LogoPicture, CardInfoPicture, ReportsPicture, RefreshPicture}) {
+        for (qreal ratio : {1.0, 2.0})
+            EXPECT_FALSE(Picture(name, {24, 24}, ratio).isNull());
+    }
+    EXPECT_FALSE(ProgramIcon().isNull());
+    EXPECT_FALSE(imagePluginLoaded());
+}
+
 TEST(PicturesTest, AMissingPictureIsNull)
 {
-    EXPECT_TRUE(RenderPicture(QStringLiteral("none"), {24, 24}).isNull());
-    EXPECT_TRUE(RenderPicture(RefreshPicture, {0, 0}).isNull());
+    EXPECT_TRUE(Picture(QStringLiteral("none"), {24, 24}).isNull());
+    EXPECT_TRUE(Picture(RefreshPicture, {0, 0}).isNull());
 }
 
 TEST(PicturesTest, TheWindowShowsEachPictureAtItsSize)

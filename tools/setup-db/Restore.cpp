@@ -170,8 +170,9 @@ std::string RestoreDatabase(const std::string& backupPath, const std::string& db
     if (replacing) {
         // The restored file is used by the same people as the one it replaces.
         ::chmod(part.c_str(), old.st_mode & 07777);
-        if (::chown(part.c_str(), old.st_uid, old.st_gid) != 0)
-            (void)::chown(part.c_str(), uid_t(-1), old.st_gid);
+        if (::chown(part.c_str(), old.st_uid, old.st_gid) != 0 && ::chown(part.c_str(), uid_t(-1), old.st_gid) != 0) {
+            // Not root, nor in the group: the file stays the account's own.
+        }
         const std::string kept = dbPath + ".replaced-" + stamp();
         // A second name for the old file, so it stays whole whatever happens.
         if (::link(dbPath.c_str(), kept.c_str()) != 0) {
