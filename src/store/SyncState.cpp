@@ -13,6 +13,7 @@ namespace {
 const char* const kCreate =
     "CREATE TABLE IF NOT EXISTS progress (key TEXT PRIMARY KEY, value);"
     "CREATE TABLE IF NOT EXISTS sent_holders (id INTEGER PRIMARY KEY, hash INTEGER NOT NULL);";
+const char* const kJournal = "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL";
 const QString kReadProgress = QStringLiteral("SELECT key, value FROM progress");
 const QString kWriteProgress = QStringLiteral("INSERT OR REPLACE INTO progress(key, value) VALUES(:key, :value)");
 const QString kReadHolders = QStringLiteral("SELECT id, hash FROM sent_holders");
@@ -48,6 +49,9 @@ SyncState::SyncState(const QString& path)
     if (rc != SQLITE_OK)
         throw SqliteError(raw, rc);
     sqlite3_busy_timeout(raw, kBusyTimeoutMs);
+    // A commit needs no wait for the disk: a power cut may cost the last
+    // notes, never the file, and the notes decide nothing that is sent.
+    ExecOrThrow(raw, kJournal);
     ExecOrThrow(raw, kCreate);
 }
 
@@ -74,8 +78,12 @@ SyncProgress SyncState::progress()
             p.checkedThrough = value.toLongLong();
         else if (key == u"holders_fingerprint")
             p.holdersFingerprint = value.toString();
-        else if (key == u"newest_checked_fingerprint")
-            p.newestCheckedFingerprint = value.toString();
+        else if (key == u"check_fingerprint")
+            p.checkFingerprint = value.toString();
+        else if (key == u"check_target")
+            p.checkTarget = value.toLongLong();
+        else if (key == u"checked_since_change")
+            p.checkedSinceChange = value.toLongLong();
         else if (key == u"differences")
             p.differences = value.toLongLong();
     }
@@ -105,7 +113,9 @@ void SyncState::save(const SyncProgress& p)
     number("sent_through", p.sentThrough);
     number("checked_through", p.checkedThrough);
     text("holders_fingerprint", p.holdersFingerprint);
-    text("newest_checked_fingerprint", p.newestCheckedFingerprint);
+    text("check_fingerprint", p.checkFingerprint);
+    number("check_target", p.checkTarget);
+    number("checked_since_change", p.checkedSinceChange);
     number("differences", p.differences);
     saving.commit();
 }

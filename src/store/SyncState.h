@@ -23,13 +23,17 @@ struct SyncProgress {
     QString lastError;     // empty after a round that succeeded
     // The highest sale id the central copy held at the last success.
     qint64 sentThrough = 0;
-    // The sent sales are checked against loader.db a slice per round; the
-    // next slice starts above this id.
-    qint64 checkedThrough = 0;
-    // loader.db's fingerprint when the holders were last all sent, and when
-    // the newest sent sales were last checked.
+    // loader.db's fingerprint when the holders were last all sent.
     QString holdersFingerprint;
-    QString newestCheckedFingerprint;
+    // The sent sales are checked against loader.db a slice per round, round
+    // and round; the next slice starts above this id.
+    qint64 checkedThrough = 0;
+    // loader.db's fingerprint when it was last seen changed, the highest
+    // sent id then, and how many ids have been checked since: once that
+    // covers them all, nothing needs checking until loader.db changes.
+    QString checkFingerprint;
+    qint64 checkTarget = 0;
+    qint64 checkedSinceChange = 0;
     // Sales whose row in loader.db no longer matches the central copy.
     qint64 differences = 0;
 };

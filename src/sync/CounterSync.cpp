@@ -87,12 +87,19 @@ RoundReport CounterSync::run(store::SyncProgress& progress)
     // Taken before anything is read: a change made from here on shows at
     // the next round.
     const QString fingerprint = m_source.fingerprint();
+    const bool changed = fingerprint.isEmpty() || fingerprint != progress.checkFingerprint;
+    if (changed) {
+        // Every sale sent so far is to be checked again.
+        progress.checkFingerprint = fingerprint;
+        progress.checkTarget = me.lastSaleId;
+        progress.checkedSinceChange = 0;
+    }
     if (fingerprint.isEmpty() || fingerprint != progress.holdersFingerprint) {
         report.holdersSent = sendHolders(me.id);
         progress.holdersFingerprint = fingerprint;
     }
     progress.sentThrough = sendSales(me, progress, report);
-    checkSent(me, fingerprint, progress, report);
+    checkSent(me, changed, progress, report);
     progress.differences = report.openDifferences;
     report.salesWaiting = m_source.salesCountAfter(progress.sentThrough);
     return report;
@@ -146,8 +153,7 @@ qint64 CounterSync::sendSales(const CounterInfo& me, store::SyncProgress& progre
     }
 }
 
-void CounterSync::checkSent(const CounterInfo& me, const QString& fingerprint, store::SyncProgress& progress,
-                            RoundReport& report)
+void CounterSync::checkSent(const CounterInfo& me, bool changed, store::SyncProgress& progress, RoundReport& report)
 {
     const qint64 sent = progress.sentThrough;
     std::vector<std::pair<qint64, qint64>> ranges;
@@ -157,16 +163,20 @@ void CounterSync::checkSent(const CounterInfo& me, const QString& fingerprint, s
         // The newest sales, and any sent sale above loader.db's last one,
         // each time loader.db changed: there a deleted sale's id comes back
         // for the next one.
-        if (fingerprint.isEmpty() || fingerprint != progress.newestCheckedFingerprint) {
+        if (changed) {
             const qint64 localLast = m_source.lastSaleId();
             ranges.emplace_back(std::max<qint64>(0, std::min(localLast, sent) - m_options.checkRows), sent);
-            progress.newestCheckedFingerprint = fingerprint;
         }
-        // And a slice of the older ones, round and round.
-        const qint64 from = progress.checkedThrough < sent ? progress.checkedThrough : 0;
-        const qint64 to = std::min(sent, from + m_options.checkRows);
-        ranges.emplace_back(from, to);
-        progress.checkedThrough = to;
+        // And a slice of the older ones, round and round, until all that
+        // were sent before loader.db last changed are checked. (Those sent
+        // since were read as they are now.)
+        if (progress.checkedSinceChange < progress.checkTarget) {
+            const qint64 from = progress.checkedThrough < sent ? progress.checkedThrough : 0;
+            const qint64 to = std::min(sent, from + m_options.checkRows);
+            ranges.emplace_back(from, to);
+            progress.checkedThrough = to;
+            progress.checkedSinceChange += to - from;
+        }
     }
     // Each sale once, also where the ranges overlap.
     std::sort(ranges.begin(), ranges.end());

@@ -72,8 +72,7 @@ private:
     void connectCentral();
     qint64 sendHolders(int counterId);
     qint64 sendSales(const CounterInfo& me, store::SyncProgress& progress, RoundReport& report);
-    void checkSent(const CounterInfo& me, const QString& fingerprint, store::SyncProgress& progress,
-                   RoundReport& report);
+    void checkSent(const CounterInfo& me, bool changed, store::SyncProgress& progress, RoundReport& report);
     // Returns whether differences were noted.
     bool checkRange(const CounterInfo& me, qint64 afterId, qint64 lastId, RoundReport& report);
     QDateTime now() const;
