@@ -3,6 +3,7 @@
 #include "app/BackupRunner.h"
 #include "app/BuildInfo.h"
 #include "app/MessageBoxPrompts.h"
+#include "app/SyncRunner.h"
 #include "card/CardLogic.h"
 #include "card/Counter.h"
 #include "core/Prompts.h"
@@ -58,6 +59,7 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
     FormCreate(options.databasePath.isEmpty() ? QDir(dir).filePath(QStringLiteral("loader.db")) : options.databasePath);
     m_backup = std::make_unique<BackupRunner>(m_counter->connection(), options.today, ui.RzStatusBar1);
     m_backup->startUp();
+    m_sync = std::make_unique<SyncRunner>(databasePath(), ui.RzStatusBar1);
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -221,6 +223,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     dsCustomers->handOver();
     m_counter->close();
     m_backup->atClose();
+    m_sync.reset();
     QMainWindow::closeEvent(event);
 }
 

@@ -31,6 +31,7 @@ class ReportPage;
 } // namespace ui
 namespace app {
 class BackupRunner;
+class SyncRunner;
 }
 } // namespace kavlo
 
@@ -66,6 +67,8 @@ public:
     store::CustomerTable& customers();
     ui::ReportPage& reportPage() { return *m_reportPage; }
     report::PrintSales& printSales() { return *m_print; }
+    // Null after close.
+    SyncRunner* sync() { return m_sync.get(); }
     bool keyPreview() const { return m_keyPreview; }
     QString databasePath() const;
 
@@ -114,6 +117,8 @@ private:
     bool m_keyPreview = false;
     // A member, so it goes before the counter and its connection do.
     std::unique_ptr<BackupRunner> m_backup;
+    // The chain's sync, when configured beside the database.
+    std::unique_ptr<SyncRunner> m_sync;
 };
 
 } // namespace kavlo::app
