@@ -5,7 +5,8 @@ KAVLO_PACKAGES="build-essential cmake qt6-base-dev qt6-serialport-dev qt6-svg-de
   pkg-config libxkbcommon-dev libxkbcommon-x11-dev
   xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick poppler-utils socat libxcb1-dev
   fonts-liberation2 fonts-dejavu-core fonts-wine fontconfig tzdata lintian
-  python3 cups cups-client printer-driver-cups-pdf"
+  python3 cups cups-client printer-driver-cups-pdf
+  libpq-dev postgresql openssl"
 
 kavlo_install_deps() {
   local missing=()
