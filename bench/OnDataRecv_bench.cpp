@@ -1,13 +1,15 @@
 // A card record of a known holder in a shop's file that has grown large:
 // 100,000 card holders and 1,000,000 sales, with and without the indexes
-// of db/schema.sql; side by side with a bare SQLite lookup of the same row
-// (prepare, bind, step, finalize), the least any lookup can cost.
+// of db/schema.sql; side by side with a bare SQLite lookup of the same row,
+// the least any lookup can cost: the program's statement prepared once,
+// bound, stepped, the holder's columns read, reset; on a connection with
+// the program's page cache.
 #include "SampleFiles.h"
 #include "common/TestDb.h"
 #include "card/CardLogic.h"
 #include "card/Counter.h"
 #include "core/Prompts.h"
-#include "store/CustomerTable.h"
+#include "store/Holder.h"
 
 #include <sqlite3.h>
 
@@ -41,16 +43,21 @@ void bareLookup(benchmark::State& state, test::TestDb::Kind kind)
     test::TestDb& db = bigFile(kind);
     sqlite3* conn = nullptr;
     sqlite3_open_v2(db.path().toUtf8().constData(), &conn, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(conn, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(conn, store::kHolderLookupSql, -1, &stmt, nullptr);
     const QByteArray rfid = middleRfid().toUtf8();
+    const int columns = sqlite3_column_count(stmt);
     for (auto _ : state) {
-        sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(conn, store::kHolderLookupSql, -1, &stmt, nullptr);
         sqlite3_bind_text(stmt, 1, rfid.constData(), int(rfid.size()), SQLITE_STATIC);
         if (sqlite3_step(stmt) != SQLITE_ROW)
             state.SkipWithError("holder not found");
         benchmark::DoNotOptimize(sqlite3_column_int64(stmt, 0));
-        sqlite3_finalize(stmt);
+        for (int c = 1; c < columns; ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+        sqlite3_reset(stmt);
     }
+    sqlite3_finalize(stmt);
     sqlite3_close(conn);
 }
 

@@ -11,7 +11,7 @@
 #include "report/ReportPreview.h"
 #include "store/Connection.h"
 #include "store/SalesList.h"
-#include "store/SampleData.h"
+#include "common/SampleData.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -39,7 +39,7 @@ namespace {
 // A file with n sales in November 2026, two thirds of them by known holders.
 test::TestDb& SalesFile(int n)
 {
-    return bench::SampleFile("printed report " + std::to_string(n), store::SampleData::printedReportFile(5000, n));
+    return bench::SampleFile("printed report " + std::to_string(n), test::SampleData::printedReportFile(5000, n));
 }
 
 std::vector<store::SaleRow> Listed(int n)

@@ -16,9 +16,8 @@
 #include "SampleFiles.h"
 #include "store/Connection.h"
 #include "store/SalesList.h"
-#include "store/SalesQuery.h"
 #include "store/SalesReport.h"
-#include "store/SampleData.h"
+#include "common/SampleData.h"
 #include "ui/MainForm.h"
 #include "ui/ReportPage.h"
 #include "ui/SalesGridModel.h"
@@ -70,7 +69,7 @@ test::TestDb& bigFile(test::TestDb::Kind kind)
 {
     bool made = false;
     test::TestDb& file =
-        bench::SampleFile("report page", store::SampleData::reportPageFile(kHolders, kSales), kind, &made);
+        bench::SampleFile("report page", test::SampleData::reportPageFile(kHolders, kSales), kind, &made);
     if (made)
         printPlan(file.path(), kind == test::TestDb::Kind::Schema ? "file with indexes" : "file without indexes");
     return file;

@@ -6,7 +6,7 @@
 
 namespace kavlo::bench {
 
-test::TestDb& SampleFile(const std::string& name, const store::SampleData& data, test::TestDb::Kind kind, bool* made)
+test::TestDb& SampleFile(const std::string& name, const test::SampleData& data, test::TestDb::Kind kind, bool* made)
 {
     static std::map<std::pair<std::string, test::TestDb::Kind>, std::unique_ptr<test::TestDb>> files;
     auto& file = files[{name, kind}];
@@ -21,7 +21,7 @@ test::TestDb& SampleFile(const std::string& name, const store::SampleData& data,
 
 test::TestDb& bigFile(test::TestDb::Kind kind)
 {
-    return SampleFile("card record", store::SampleData::cardRecordFile(kHolders, kSales), kind);
+    return SampleFile("card record", test::SampleData::cardRecordFile(kHolders, kSales), kind);
 }
 
 } // namespace kavlo::bench

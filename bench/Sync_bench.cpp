@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     test::Chain chain(durable);
     test::ChainCounter& shop = chain.addCounter(QStringLiteral("Shop 1"), QStringLiteral("shop_1"));
     std::printf("making loader.db with %d sales...\n", salesCount);
-    shop.db->addSampleData(store::SampleData::cardRecordFile(1000, salesCount));
+    shop.db->addSampleData(test::SampleData::cardRecordFile(1000, salesCount));
     const QString counterId = chain.scalar(QStringLiteral("SELECT id FROM kavlo.counters"));
     const QString copyFile = shop.db->dir() + QStringLiteral("/sales.copy");
     WriteCopyFile(shop, counterId, copyFile);

@@ -65,12 +65,17 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
 TfrmMain::~TfrmMain() = default;
 
 // What "Print" reads of the Report page: the listed rows, "Report" when
-// nothing is listed yet, the date fields, and the last row made current.
+// nothing is listed yet or the fields changed since, the date fields and the
+// days listed, and the last row made current.
 report::PrintSales::Page TfrmMain::PrintedPage(ui::ReportPage& page)
 {
-    return {[&page] { return page.isOpen() ? &page.rows() : nullptr; }, [&page] { page.RzButton12Click(); },
-            [&page] { return page.firstDayText(); }, [&page] { return page.lastDayText(); },
-            [&page] { page.setCurrentRow(int(page.rows().size()) - 1); }};
+    return {.listedRows = [&page] { return page.isOpen() ? &page.rows() : nullptr; },
+            .listRows = [&page] { page.RzButton12Click(); },
+            .dateFrom = [&page] { return page.firstDayText(); },
+            .dateTo = [&page] { return page.lastDayText(); },
+            .listedFrom = [&page] { return page.listedFirstDay(); },
+            .listedTo = [&page] { return page.listedLastDay(); },
+            .walkedToEnd = [&page] { page.setCurrentRow(int(page.rows().size()) - 1); }};
 }
 
 // The file the window opened, or tried to open.
@@ -84,9 +89,9 @@ card::CardLogic& TfrmMain::card()
     return m_counter->card();
 }
 
-store::CustomerTable& TfrmMain::customers()
+store::Holders& TfrmMain::holders()
 {
-    return m_counter->holders().cursor();
+    return m_counter->holders();
 }
 
 // The card logic tells the window to show its state whenever it may have
@@ -106,11 +111,10 @@ void TfrmMain::wire()
     connect(m_link, &link::ReaderLink::messageReceived, this, &TfrmMain::onDataRecv);
     card().setDisplayChangedHook([this] { showDisplay(); });
 
-    dsCustomers = new ui::HolderBinding(customers(), this);
-    dsCustomers->bind(ui.edtName, QStringLiteral("sName"));
-    dsCustomers->bind(ui.edtPhone, QStringLiteral("sPhone"));
-    dsCustomers->bind(ui.edtAddress, QStringLiteral("sAddress"));
-    dsCustomers->setErrorHandler([this](const QString& message) { m_prompts->error(ErrorBoxText(message)); });
+    dsCustomers = new ui::HolderBinding(holders(), this);
+    dsCustomers->bind(ui.edtName, store::HolderField::Name);
+    dsCustomers->bind(ui.edtPhone, store::HolderField::Phone);
+    dsCustomers->bind(ui.edtAddress, store::HolderField::Address);
 
     for (QPushButton* digit : ui.digitButtons)
         connect(digit, &QPushButton::clicked, this, [this, digit] { btnNumberClick(digit); });
@@ -153,8 +157,7 @@ void TfrmMain::showDisplay()
     ui.pnlKeypad->setEnabled(d.pnlKeypad);
     ui.btnSave->setEnabled(d.btnSave);
     ui.btnReset->setEnabled(d.btnReset);
-    // The holder boxes follow the cursor at the same moments, not at every
-    // step of a lookup, so a lookup reads the table once.
+    // The holder boxes follow the holder shown at the same moments.
     if (dsCustomers)
         dsCustomers->refresh(d.lblID);
 }

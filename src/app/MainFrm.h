@@ -22,7 +22,7 @@ namespace link {
 class ReaderLink;
 }
 namespace store {
-class CustomerTable;
+class Holders;
 }
 namespace ui {
 class HolderBinding;
@@ -64,7 +64,7 @@ public:
     link::ReaderLink& link() { return *m_link; }
     card::Counter& counter() { return *m_counter; }
     ui::HolderBinding& holderBoxes() { return *dsCustomers; }
-    store::CustomerTable& customers();
+    store::Holders& holders();
     ui::ReportPage& reportPage() { return *m_reportPage; }
     report::PrintSales& printSales() { return *m_print; }
     // Null after close.

@@ -1,81 +1,131 @@
 #include "link/ReaderLink.h"
 
-#include "link/SerialLink.h"
+#include "link/PortList.h"
 
-#include <QTimer>
+#include <QMetaObject>
 
-#include <optional>
+#include <chrono>
+#include <thread>
+#include <type_traits>
 
 namespace kavlo::link {
 
+template <typename Work>
+auto ReaderLink::onReaderThread(Work&& work)
+{
+    using Result = std::invoke_result_t<Work>;
+    if constexpr (std::is_void_v<Result>) {
+        QMetaObject::invokeMethod(m_line, std::forward<Work>(work), Qt::BlockingQueuedConnection);
+    } else {
+        Result result{};
+        QMetaObject::invokeMethod(m_line, std::forward<Work>(work), Qt::BlockingQueuedConnection, &result);
+        return result;
+    }
+}
+
 ReaderLink::ReaderLink(QObject* parent)
     : QObject(parent)
-    , ComPort1(new SerialLink(this))
-    , tmrBufferTimeout(new QTimer(this))
+    , m_line(new ReaderLine)
+    , m_portName(DefaultPortName())
 {
-    m_clock.start();
-    tmrBufferTimeout->setSingleShot(true);
-    // A coarse timer may fire up to 5% early; the framer decides anyway.
-    tmrBufferTimeout->setTimerType(Qt::PreciseTimer);
-
-    connect(ComPort1, &SerialLink::rxChar, this, &ReaderLink::ComPort1RxChar);
-    connect(ComPort1, &SerialLink::failed, this, &ReaderLink::portFailed);
-    connect(tmrBufferTimeout, &QTimer::timeout, this, &ReaderLink::tmrBufferTimeoutTimer);
+    m_thread.setObjectName(QStringLiteral("kavlo-reader"));
+    m_line->moveToThread(&m_thread);
+    connect(m_line, &ReaderLine::messageFramed, this, &ReaderLink::handOver);
+    connect(m_line, &ReaderLine::portEventsWaiting, this, &ReaderLink::portEventsWaiting);
+    m_thread.start();
+    const QString name = m_portName;
+    onReaderThread([line = m_line, name] {
+        line->setUp();
+        line->setPort(name);
+    });
 }
 
-bool ReaderLink::Connected() const
+ReaderLink::~ReaderLink()
 {
-    return ComPort1->Connected();
+    // The port is released without telling anyone: the listeners may
+    // already be half destroyed.
+    onReaderThread([line = m_line] { delete line; });
+    m_thread.quit();
+    m_thread.wait();
 }
 
-void ReaderLink::WriteStr(const QString& text)
+void ReaderLink::setPort(const QString& name)
 {
-    ComPort1->WriteStr(text);
+    if (name == m_portName)
+        return;
+    m_portName = name;
+    tell(onReaderThread([line = m_line, name] {
+        line->setPort(name);
+        return line->takeEvents();
+    }));
+}
+
+void ReaderLink::Open()
+{
+    tell(onReaderThread([line = m_line] {
+        line->open();
+        return line->takeEvents();
+    }));
+}
+
+void ReaderLink::Close()
+{
+    tell(onReaderThread([line = m_line] {
+        line->close();
+        return line->takeEvents();
+    }));
+}
+
+std::optional<qint64> ReaderLink::WriteStr(const QString& text)
+{
+    // A failure found while writing is told by portEventsWaiting(), after
+    // the caller has returned, not in the middle of its command.
+    return onReaderThread([line = m_line, &text] { return line->write(text); });
 }
 
 void ReaderLink::hold(int milliseconds)
 {
-    ComPort1->holdReading(milliseconds);
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-void ReaderLink::ComPort1RxChar(int count)
+bool ReaderLink::allHandedOver()
 {
-    tmrBufferTimeout->stop();
-    const qint64 now = m_clock.elapsed();
-    // Characters after a silence start a new message, also when the thread
-    // was held and the one before was not handed over yet.
-    if (FString.holdsText() && FString.dueIn(now) == 0)
-        m_ended.push_back(*FString.take(now));
-    FString.append(ComPort1->ReadStr(count), now);
-    tmrBufferTimeout->start(m_ended.empty() ? int(FString.dueIn(now)) : 0);
+    const ReaderLine::Progress progress = onReaderThread([line = m_line] { return line->progress(); });
+    return !progress.holdsText && progress.framed == m_handedOver;
 }
 
-void ReaderLink::tmrBufferTimeoutTimer()
+void ReaderLink::portEventsWaiting()
 {
-    tmrBufferTimeout->stop();
-    const qint64 now = m_clock.elapsed();
-    std::optional<QString> message;
-    if (!m_ended.empty()) {
-        message = std::move(m_ended.front());
-        m_ended.pop_front();
-    } else {
-        message = FString.take(now);
+    tell(onReaderThread([line = m_line] { return line->takeEvents(); }));
+}
+
+void ReaderLink::tell(const std::vector<ReaderLine::PortEvent>& events)
+{
+    using Kind = ReaderLine::PortEvent::Kind;
+    for (const ReaderLine::PortEvent& event : events) {
+        switch (event.kind) {
+        case Kind::Opened:
+            m_connected = true;
+            emit afterOpen();
+            break;
+        case Kind::Closed:
+            m_connected = false;
+            emit afterClose();
+            break;
+        case Kind::OpenFailed:
+            emit openFailed(event.reason, event.permissionDenied);
+            break;
+        case Kind::Lost:
+            emit readerLost(event.reason);
+            break;
+        }
     }
-    if (message)
-        emit messageReceived(*message);
-    // More may be due: a message that had already ended, or characters
-    // that came while the listener ran (they restarted the timer then).
-    if ((!m_ended.empty() || FString.holdsText()) && !tmrBufferTimeout->isActive())
-        tmrBufferTimeout->start(m_ended.empty() ? int(FString.dueIn(m_clock.elapsed())) : 0);
 }
 
-void ReaderLink::portFailed(const QString& reason)
+void ReaderLink::handOver(const QString& message, qint64 firstByteMs)
 {
-    tmrBufferTimeout->stop();
-    FString.discard();
-    if (!m_ended.empty())
-        tmrBufferTimeout->start(0); // whole messages still go out
-    emit readerLost(reason);
+    emit messageReceived(message, firstByteMs);
+    ++m_handedOver;
 }
 
 } // namespace kavlo::link

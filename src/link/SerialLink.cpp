@@ -5,11 +5,12 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QThread>
 
 #include <cerrno>
 #include <limits>
 
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace kavlo::link {
@@ -115,23 +116,55 @@ bool SerialLink::Connected() const
     return m_serial->isOpen();
 }
 
-void SerialLink::WriteStr(const QString& text)
+bool SerialLink::WriteStr(const QString& text)
 {
-    if (text.isEmpty() || !Connected())
-        return;
+    if (!Connected())
+        return false;
+    if (text.isEmpty())
+        return true;
     const QByteArray bytes = toWire(text);
     if (m_serial->write(bytes) != bytes.size()) {
         m_serial->clearError();
-        return;
+        return false;
     }
     const QDeadlineTimer deadline(writeTimeoutMs(bytes.size()));
-    // waitForBytesWritten hands one chunk to the driver per call.
+    // waitForBytesWritten hands one chunk to the driver per call, and
+    // takes in what arrives meanwhile.
     while (Connected() && m_serial->bytesToWrite() > 0 && !deadline.hasExpired()) {
         if (!m_serial->waitForBytesWritten(int(deadline.remainingTime())))
             break;
     }
+    // The driver still sends them at the line's speed, about 1 ms a byte.
+    while (Connected() && m_serial->bytesToWrite() == 0 && queuedInDriver() > 0 && !deadline.hasExpired())
+        m_serial->waitForReadyRead(1);
+    const bool written = Connected() && m_serial->bytesToWrite() == 0 && queuedInDriver() == 0;
     if (Connected())
         m_serial->clearError();
+    return written;
+}
+
+bool SerialLink::hungUp() const
+{
+    pollfd line{int(m_serial->handle()), POLLIN, 0};
+    return ::poll(&line, 1, 0) > 0 && (line.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+int SerialLink::queuedInDriver() const
+{
+    int queued = 0;
+    if (::ioctl(int(m_serial->handle()), TIOCOUTQ, &queued) != 0)
+        return 0; // a driver that cannot tell has nothing we could wait for
+    return queued;
+}
+
+void SerialLink::pollArrivals()
+{
+    if (!Connected())
+        return;
+    if (m_serial->bytesAvailable() > 0)
+        onReadyRead();
+    else if (!m_serial->waitForReadyRead(0))
+        m_serial->clearError(); // nothing waiting: a time-out, no failure
 }
 
 QString SerialLink::ReadStr(int count)
@@ -139,17 +172,6 @@ QString SerialLink::ReadStr(int count)
     if (count <= 0 || !Connected())
         return QString();
     return QString::fromLatin1(m_serial->read(count));
-}
-
-void SerialLink::holdReading(int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (Connected() && !deadline.hasExpired()) {
-        if (!m_serial->waitForReadyRead(int(deadline.remainingTime())))
-            break; // the time is up, or the device failed
-    }
-    if (!deadline.hasExpired())
-        QThread::msleep(ulong(deadline.remainingTime()));
 }
 
 void SerialLink::onReadyRead()
@@ -166,9 +188,17 @@ void SerialLink::onError(QSerialPort::SerialPortError error)
     // port bar shows the link as closed, and say why once.
     if ((error != QSerialPort::ReadError && error != QSerialPort::ResourceError) || !Connected())
         return;
-    const QString reason = error == QSerialPort::ResourceError
-        ? QStringLiteral("the device was removed or stopped working")
-        : QStringLiteral("the device could not be read: %1").arg(m_serial->errorString());
+    // Qt also calls a read that finds nothing a failed read: a read
+    // notification that comes after the bytes were taken in another way
+    // (a wait inside WriteStr or pollArrivals). Only a device that has hung
+    // up has failed.
+    if (error == QSerialPort::ReadError && !hungUp()) {
+        m_serial->clearError();
+        return;
+    }
+    // The system's text for a hung-up line ("Inappropriate ioctl for
+    // device", "Input/output error") says nothing to the operator.
+    const QString reason = QStringLiteral("the device was removed or stopped working");
     Close();
     emit failed(reason);
 }

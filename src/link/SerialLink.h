@@ -6,12 +6,12 @@
 
 namespace kavlo::link {
 
-// The serial line to the card reader (the window's ComPort1): 9600 baud,
-// 8N1, no flow control, DTR and RTS held off, exclusive read-write access.
-// Bytes map 1:1 to characters 0-255 in both directions; nothing is added or
-// removed. A failed open leaves the link closed and says why (openFailed);
-// a device that fails while open closes the link and says why (failed); a
-// failed write is silent.
+// The serial line to the card reader: 9600 baud, 8N1, no flow control, DTR
+// and RTS held off, exclusive read-write access. Bytes map 1:1 to
+// characters 0-255 in both directions; nothing is added or removed. A
+// failed open leaves the link closed and says why (openFailed); a device
+// that fails while open closes the link and says why (failed). Used from
+// one thread only: the reader's own thread in the program (ReaderLink).
 class SerialLink : public QObject {
     Q_OBJECT
 
@@ -35,15 +35,17 @@ public:
     bool Connected() const;
 
     // Writes each character's low 8 bits and returns once the bytes have
-    // left, or the write timed out (1000 ms plus 100 ms per byte). Silent
-    // when closed or failing; an empty text writes nothing.
-    void WriteStr(const QString& text);
+    // gone out on the line (the driver's queue is empty), or the write
+    // timed out (1000 ms plus 100 ms per byte). Bytes that arrive meanwhile
+    // are announced (rxChar) as they come. Returns whether every byte went
+    // out: false when closed or failing, true for an empty text, which
+    // writes nothing.
+    bool WriteStr(const QString& text);
     // Up to count bytes that have already arrived, as text; never waits.
     QString ReadStr(int count);
-    // Holds the calling thread for `milliseconds`, but takes bytes in as
-    // they arrive (rxChar is emitted for them then), so they are not all
-    // seen at once, as if they had just come, when the thread runs again.
-    void holdReading(int milliseconds);
+    // Announces (rxChar) bytes the driver holds that have not been
+    // announced yet; never waits.
+    void pollArrivals();
 
 signals:
     // Bytes are waiting; count is how many at the moment of the signal.
@@ -61,6 +63,11 @@ private:
     void onReadyRead();
     void onError(QSerialPort::SerialPortError error);
     void configure();
+    // Whether the device has gone (a pulled adapter, the far end of a
+    // pseudo-terminal closed).
+    bool hungUp() const;
+    // Bytes handed to the driver that have not yet gone out on the line.
+    int queuedInDriver() const;
 
     QSerialPort* m_serial;
     QString m_portName;

@@ -35,6 +35,9 @@ void PrintSales::frxReportGetValue(const QString& VarName, QVariant& Value) cons
 std::unique_ptr<PreparedReport> PrintSales::prepare()
 {
     const std::vector<store::SaleRow>* rows = m_page.listedRows();
+    // "Dated:" names the date fields: rows of other days are listed anew.
+    if (rows && (m_page.listedFrom() != m_page.dateFrom() || m_page.listedTo() != m_page.dateTo()))
+        rows = nullptr;
     if (!rows) {
         m_page.listRows();
         rows = m_page.listedRows();

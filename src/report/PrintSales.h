@@ -35,13 +35,18 @@ public:
         // The listed rows, in the grid's order; null while nothing is listed.
         std::function<const std::vector<store::SaleRow>*()> listedRows;
         // Runs the page's date-range query, as "Report" does. Used when
-        // nothing is listed yet, so the printout always matches its title.
+        // nothing is listed yet, or the rows were listed for other days than
+        // the date fields now hold, so the printout always matches its title.
         // A failure either throws or leaves nothing listed (the page has
         // told the operator); then nothing is printed.
         std::function<void()> listRows;
         // The texts of the two date fields.
         std::function<QString()> dateFrom;
         std::function<QString()> dateTo;
+        // The texts of the two date fields the listed rows were listed for;
+        // asked only while rows are listed.
+        std::function<QString()> listedFrom;
+        std::function<QString()> listedTo;
         // Makes the grid's current row the last row: printing walks the
         // listed rows to their end.
         std::function<void()> walkedToEnd;

@@ -119,7 +119,8 @@ void ReportPreview::buildToolBar()
     m_print = bar->addAction(QStringLiteral("Print"), this, &ReportPreview::printWithDialog);
     m_print->setShortcut(QKeySequence::Print);
     bar->addAction(QStringLiteral("Page Setup"), this, &ReportPreview::pageSetup);
-    bar->addAction(QStringLiteral("Export PDF"), this, &ReportPreview::exportPdf);
+    QAction* pdf = bar->addAction(QStringLiteral("Export PDF"), this, &ReportPreview::exportPdf);
+    pdf->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     bar->addAction(QStringLiteral("Export CSV"), this, &ReportPreview::exportCsv);
     bar->addSeparator();
 

@@ -52,6 +52,11 @@ void Connection::Connect()
     if (openRc != SQLITE_OK)
         throw SqliteError(raw, openRc);
 
+    // A double-quoted word names a column, never a text: a misspelt column
+    // fails at once instead of being stored as its own name.
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+
     auto exec = [&db](const char* sql) { ExecOrThrow(db.get(), sql); };
     sqlite3_busy_timeout(db.get(), m_busyTimeoutMs);
     // The open itself reads nothing; reading the schema is what tells a
@@ -64,9 +69,6 @@ void Connection::Connect()
     // A page cache large enough for a year of sales, so a long list reads
     // each page of the file once.
     exec("PRAGMA cache_size = -32768");
-    // The sale insert writes its datetime() arguments as double-quoted words;
-    // keep them read as text even where the library's default refuses that.
-    sqlite3_db_config(db.get(), SQLITE_DBCONFIG_DQS_DML, 1, nullptr);
 
     // A restore holds the file exclusively while it swaps it.
     auto inUse = std::make_unique<InUseMark>();

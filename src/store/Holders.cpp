@@ -1,46 +1,60 @@
 #include "store/Holders.h"
 
-#include "store/CustomerFilter.h"
-
 namespace kavlo::store {
 
 Holders::Holders(Connection& conn)
-    : uCustomers(conn)
+    : m_conn(conn)
 {
 }
 
 bool Holders::show(const QString& rfid, const QString& newHolderName)
 {
-    uCustomers.setFiltered(true);
-    uCustomers.setFilter(CustomerFilter::forRfid(rfid));
-    uCustomers.ExecSQL();
-    // Whether a row is there, not how many: counting would read on past it.
-    if (uCustomers.hasCurrentRow()) {
-        uCustomers.Edit();
+    settle();
+    m_shown.reset();
+    m_edited.clear();
+
+    if (std::optional<Holder> found = FindHolder(m_conn, rfid)) {
+        m_shown = std::move(found);
         return true;
     }
-    uCustomers.Append();
-    uCustomers.FindField(QStringLiteral("sRFID")).setAsString(rfid);
-    uCustomers.FindField(QStringLiteral("sName")).setAsString(newHolderName);
-    uCustomers.FindField(QStringLiteral("sAddress")).setAsString(QStringLiteral("-"));
-    uCustomers.FindField(QStringLiteral("sPhone")).setAsString(QStringLiteral("-"));
-    uCustomers.Post();
-    // Read again, so the new holder stands as stored, with the key the
-    // database gave it.
-    uCustomers.ExecSQL();
+    m_shown = Holder{0, rfid, newHolderName, QStringLiteral("-"), QStringLiteral("-")};
+    m_shown->id = FileHolder(m_conn, *m_shown);
     return false;
+}
+
+void Holders::settle()
+{
+    if (!m_shown)
+        return;
+    if (onFile()) {
+        saveEdits();
+    } else {
+        m_shown->id = FileHolder(m_conn, *m_shown);
+        m_edited.clear();
+    }
 }
 
 void Holders::saveEdits()
 {
-    if (uCustomers.State() == DataSetState::Edit)
-        uCustomers.Post();
+    if (!onFile() || m_edited.empty())
+        return;
+    SaveHolderFields(m_conn, *m_shown, m_edited);
+    m_edited.clear();
 }
 
 void Holders::close()
 {
     saveEdits();
-    uCustomers.Close();
+    m_shown.reset();
+    m_edited.clear();
+}
+
+void Holders::edit(HolderField field, const QString& text)
+{
+    if (!m_shown)
+        return;
+    m_shown->field(field) = text;
+    m_edited.add(field);
 }
 
 } // namespace kavlo::store

@@ -8,8 +8,9 @@ namespace kavlo::store {
 
 namespace {
 
+// The sale insert (uqSave); SQLite writes the local date and time.
 const QString kSaleInsert = QStringLiteral(
-    "INSERT INTO sales(rfid_no, fAmount, dDate) VALUES(:rfidno, :amount, datetime(\"now\",\"localtime\"));");
+    "INSERT INTO sales(rfid_no, fAmount, dDate) VALUES(:rfidno, :amount, datetime('now','localtime'));");
 const QString kDatedSaleInsert =
     QStringLiteral("INSERT INTO sales(rfid_no, fAmount, dDate) VALUES(:rfidno, :amount, :date)");
 const QString kSalesInOrder = QStringLiteral("SELECT rfid_no, fAmount FROM sales ORDER BY id");
@@ -19,9 +20,7 @@ const QString kSalesTotal = QStringLiteral("SELECT count(*), total(fAmount) FROM
 
 Sales::Sales(Connection& conn)
     : m_conn(conn)
-    , uqSave(conn)
 {
-    uqSave.setSQL(kSaleInsert);
 }
 
 void Sales::checkCanRecord()
@@ -41,9 +40,11 @@ void Sales::checkCanRecord()
 
 void Sales::record(const QString& rfid, double amount)
 {
-    uqSave.ParamByName(QStringLiteral("rfidno")).setAsString(rfid);
-    uqSave.ParamByName(QStringLiteral("amount")).setAsFloat(amount);
-    uqSave.ExecSQL();
+    Statement& insert = m_conn.prepared(kSaleInsert);
+    const ResetOnExit done(insert);
+    insert.bindText(QStringLiteral("rfidno"), rfid);
+    insert.bindDouble(QStringLiteral("amount"), amount);
+    insert.step();
 }
 
 void Sales::recordAt(const QString& rfid, double amount, const QString& localDateTime)

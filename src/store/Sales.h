@@ -1,7 +1,5 @@
 #pragma once
 
-#include "store/SqlCommand.h"
-
 #include <QString>
 
 #include <vector>
@@ -55,7 +53,6 @@ public:
 
 private:
     Connection& m_conn;
-    SqlCommand uqSave;
 };
 
 } // namespace kavlo::store

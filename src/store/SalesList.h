@@ -4,12 +4,12 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 namespace kavlo::store {
 
 class Connection;
-class SalesQuery;
 
 // The sales between two dates, newest first, each with its holder: the
 // statement behind the report page and the printed report.
@@ -22,12 +22,16 @@ extern const char* const kSalesListSql;
 QString SalesListFrom(const QString& firstDay);
 QString SalesListTo(const QString& lastDay);
 
-// "Report" on uQuery: closes it, sets the statement, binds dFrom and dTo as
-// text and executes. Throws on an error, leaving the query closed.
-void RunSalesList(SalesQuery& uQuery, const QString& firstDay, const QString& lastDay);
-
-// The same on a query of its own, for whoever needs only the rows.
+// The sales of the days, newest first. Repeated texts (a card's RFID, its
+// holder's name) share one copy, so ten years of sales fit in memory.
+// Throws StoreError.
 std::vector<SaleRow> ListSales(Connection& conn, const QString& firstDay, const QString& lastDay);
+
+// The same, one row at a time as it is read, for whoever writes the rows
+// out instead of keeping them; `row` returns false to stop early. Throws
+// StoreError, also from the middle of the list.
+void ReadSales(Connection& conn, const QString& firstDay, const QString& lastDay,
+               const std::function<bool(const SaleRow&)>& row);
 
 // How SQLite runs the sales list on this file: EXPLAIN QUERY PLAN, a line a
 // step ("id parent detail").

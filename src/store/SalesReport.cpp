@@ -1,7 +1,6 @@
 #include "store/SalesReport.h"
 
 #include "store/SalesList.h"
-#include "store/SalesQuery.h"
 
 #include <algorithm>
 
@@ -9,44 +8,36 @@ namespace kavlo::store {
 
 void SalesReport::Report(const QString& firstDay, const QString& lastDay)
 {
-    // Closed quietly: the page is told once, when the new rows (or the
+    // Emptied quietly: the page is told once, when the new rows (or the
     // failure) are there.
-    m_query.setActive(false);
+    m_open = false;
+    std::vector<SaleRow>().swap(m_rows); // gives the memory back before the new list is read
     m_total = 0;
     m_current = -1;
     try {
-        RunSalesList(m_query, firstDay, lastDay);
+        m_rows = ListSales(m_conn, firstDay, lastDay);
     } catch (...) {
-        m_query.setActive(false);
         changed(Change::Rows);
         throw;
     }
+    m_open = true;
     double total = 0;
-    for (const SaleRow& row : m_query.rows())
+    for (const SaleRow& row : m_rows)
         total += row.fAmount.value_or(0);
     m_total = total;
-    m_current = m_query.rows().empty() ? -1 : 0;
+    m_current = m_rows.empty() ? -1 : 0;
     changed(Change::Rows);
 }
 
 void SalesReport::Close()
 {
-    const bool hadRows = m_query.Active();
-    m_query.setActive(false);
+    const bool hadRows = m_open;
+    m_open = false;
+    std::vector<SaleRow>().swap(m_rows);
     m_total = 0;
     m_current = -1;
     if (hadRows)
         changed(Change::Rows);
-}
-
-bool SalesReport::isOpen() const
-{
-    return m_query.Active();
-}
-
-const std::vector<SaleRow>& SalesReport::rows() const
-{
-    return m_query.rows();
 }
 
 void SalesReport::setCurrentRow(int row)

@@ -9,27 +9,28 @@
 
 namespace kavlo::store {
 
-class SalesQuery;
+class Connection;
 
-// What the report page lists: uQuery run for two days, its rows, the
-// current row, and the count and total the operator counts the till
-// against. Plain state that the grid, the status bar and the printed report
+// What the report page lists (uQuery): the sales list run for two days, its
+// rows, the current row, and the count and total the operator counts the
+// till against. Plain state that the grid, the status bar and the printed report
 // read; the window only shows it.
 class SalesReport {
 public:
     enum class Change { Rows, CurrentRow };
 
-    explicit SalesReport(SalesQuery& uQuery) : m_query(uQuery) {}
+    explicit SalesReport(Connection& conn) : m_conn(conn) {}
 
     // "Report" for the two days' texts ("yyyy-mm-dd" or empty): the rows
-    // newest first, the first one current. On an error the query is closed
-    // (no rows) and the error is thrown on.
+    // newest first, the first one current. On an error nothing is listed and
+    // the error is thrown on.
     void Report(const QString& firstDay, const QString& lastDay);
-    // Closes the query: no rows, no current row.
+    // Lists nothing: no rows, no current row.
     void Close();
 
-    bool isOpen() const;
-    const std::vector<SaleRow>& rows() const;
+    // Whether a list is shown (it may have no rows).
+    bool isOpen() const { return m_open; }
+    const std::vector<SaleRow>& rows() const { return m_rows; }
     int count() const { return int(rows().size()); }
     // The sum of the listed amounts (a NULL amount counts as nothing).
     double total() const { return m_total; }
@@ -45,7 +46,9 @@ public:
 private:
     void changed(Change change);
 
-    SalesQuery& m_query;
+    Connection& m_conn;
+    bool m_open = false;
+    std::vector<SaleRow> m_rows;
     double m_total = 0;
     int m_current = -1;
     std::function<void(Change)> m_changed;

@@ -3,7 +3,6 @@
 #include "link/PortList.h"
 #include "core/Prompts.h"
 #include "link/ReaderLink.h"
-#include "link/SerialLink.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -39,12 +38,12 @@ PortBar::PortBar(QComboBox* ComComboBox, QPushButton* RzBitBtn1, QPushButton* bt
     // is no selection: refreshPorts() blocks these signals.
     connect(ComComboBox, &QComboBox::currentIndexChanged, this, &PortBar::portPicked);
     connect(ComComboBox, &QComboBox::activated, this, &PortBar::portPicked);
-    connect(&port(), &link::SerialLink::afterOpen, this, &PortBar::ComPort1AfterOpen);
-    connect(&port(), &link::SerialLink::afterClose, this, &PortBar::ComPort1AfterClose);
-    connect(&port(), &link::SerialLink::openFailed, this, &PortBar::ComPort1OpenFailed);
+    connect(&m_link, &link::ReaderLink::afterOpen, this, &PortBar::ComPort1AfterOpen);
+    connect(&m_link, &link::ReaderLink::afterClose, this, &PortBar::ComPort1AfterClose);
+    connect(&m_link, &link::ReaderLink::openFailed, this, &PortBar::ComPort1OpenFailed);
     connect(&m_link, &link::ReaderLink::readerLost, this, &PortBar::readerLost);
 
-    btnConnect->setText(port().Connected() ? DisconnectCaption : ConnectCaption);
+    btnConnect->setText(m_link.Connected() ? DisconnectCaption : ConnectCaption);
     // Listing the ports takes a noticeable part of start-up, and no port can
     // be picked before the window shows: the list is filled just after the
     // window first shows.
@@ -60,11 +59,6 @@ bool PortBar::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-link::SerialLink& PortBar::port()
-{
-    return m_link.port();
-}
-
 void PortBar::RzBitBtn1Click()
 {
     refreshPorts();
@@ -76,10 +70,10 @@ void PortBar::btnConnectClick()
         refreshPorts();
     if (ComComboBox->currentIndex() < 0)
         return;
-    if (port().Connected())
-        port().Close();
+    if (m_link.Connected())
+        m_link.Close();
     else
-        port().Open();
+        m_link.Open();
 }
 
 void PortBar::ComPort1AfterOpen()
@@ -95,7 +89,7 @@ void PortBar::ComPort1AfterClose()
 
 void PortBar::ComPort1OpenFailed(const QString& reason, bool permissionDenied)
 {
-    QString text = QStringLiteral("The port %1 could not be opened: %2.").arg(port().Port(), reason);
+    QString text = QStringLiteral("The port %1 could not be opened: %2.").arg(m_link.Port(), reason);
     if (permissionDenied) {
         text += QStringLiteral(" The operator's account needs to be in the dialout group to use the card "
                                "reader (sudo adduser NAME dialout, then log in again).");
@@ -111,7 +105,7 @@ void PortBar::readerLost(const QString& reason)
 void PortBar::refreshPorts()
 {
     const QStringList names = link::ListPorts();
-    const QString current = port().Port();
+    const QString current = m_link.Port();
     const QSignalBlocker rebuilding(ComComboBox);
     ComComboBox->clear();
     ComComboBox->addItems(names);
@@ -128,7 +122,7 @@ void PortBar::refreshPorts()
 void PortBar::portPicked(int index)
 {
     if (index >= 0)
-        port().setPort(ComComboBox->itemText(index));
+        m_link.setPort(ComComboBox->itemText(index));
 }
 
 } // namespace kavlo::ui

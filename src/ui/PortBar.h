@@ -11,7 +11,6 @@ class Prompts;
 
 namespace kavlo::link {
 class ReaderLink;
-class SerialLink;
 }
 
 namespace kavlo::ui {
@@ -47,7 +46,6 @@ protected:
 private:
     void refreshPorts();
     void portPicked(int index);
-    link::SerialLink& port();
 
     QComboBox* ComComboBox;
     QPushButton* RzBitBtn1;

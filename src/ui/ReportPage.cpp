@@ -37,7 +37,7 @@ public:
 ReportPage::ReportPage(MainForm& form, store::Connection& conn, Prompts& prompts, QObject* parent)
     : QObject(parent)
     , m_form(form)
-    , uQuery(conn)
+    , m_report(conn)
     , m_prompts(prompts)
 {
     UniDataSource1 = new SalesGridModel(m_report, this);
@@ -56,7 +56,7 @@ ReportPage::ReportPage(MainForm& form, store::Connection& conn, Prompts& prompts
     });
     connect(form.RzButton12, &QPushButton::clicked, this, [this] { RzButton12Click(); });
     // The grid was made from the closed list already; only the summary is due.
-    lblSalesSummary->setText(SummaryText(m_report.isOpen(), m_report.count(), m_report.total()));
+    showSummary();
 }
 
 ReportPage::~ReportPage()
@@ -131,7 +131,9 @@ bool ReportPage::RzButton12Click()
         m_form.edtDateFrom->readTypedText();
         m_form.edtDateTo->readTypedText();
         WaitCursor wait;
-        m_report.Report(firstDayText(), lastDayText());
+        m_listedFirstDay = firstDayText();
+        m_listedLastDay = lastDayText();
+        m_report.Report(m_listedFirstDay, m_listedLastDay);
     } catch (const std::exception& e) {
         m_prompts.error(ErrorBoxText(QString::fromUtf8(e.what())));
     }
@@ -141,10 +143,16 @@ bool ReportPage::RzButton12Click()
 void ReportPage::showRows()
 {
     UniDataSource1->rowsChanged();
-    lblSalesSummary->setText(SummaryText(m_report.isOpen(), m_report.count(), m_report.total()));
+    showSummary();
     showCurrentRow();
     if (m_report.count() > 0)
         m_form.RzDBGrid1->scrollToTop();
+}
+
+void ReportPage::showSummary()
+{
+    lblSalesSummary->setText(
+        SummaryText(m_report.isOpen(), m_report.count(), m_report.total(), m_listedFirstDay, m_listedLastDay));
 }
 
 void ReportPage::showCurrentRow()
@@ -193,7 +201,8 @@ QString ReportPage::lastDayText() const
     return m_form.edtDateTo->fieldText();
 }
 
-QString ReportPage::SummaryText(bool open, int count, double total)
+QString ReportPage::SummaryText(bool open, int count, double total, const QString& firstDay,
+                               const QString& lastDay)
 {
     if (!open)
         return QString();
@@ -201,7 +210,11 @@ QString ReportPage::SummaryText(bool open, int count, double total)
     locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
     const QString sales =
         count == 1 ? QStringLiteral("1 sale") : QStringLiteral("%1 sales").arg(locale.toString(count));
-    return sales + QStringLiteral(" \u00B7 Total ") + PesoDisplay(total);
+    // An empty field lists from the oldest sale (first day) or nothing at
+    // all (last day); the summary says so, since the field shows nothing.
+    const QString from = firstDay.isEmpty() ? QStringLiteral("the first sale") : firstDay;
+    const QString to = lastDay.isEmpty() ? QStringLiteral("no date") : lastDay;
+    return QStringLiteral("%1 from %2 to %3 \u00B7 Total %4").arg(sales, from, to, PesoDisplay(total));
 }
 
 } // namespace kavlo::ui

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "store/SalesQuery.h"
 #include "store/SalesReport.h"
 
 #include <QObject>
@@ -25,7 +24,7 @@ class SalesGridModel;
 // The Report page's controls at work: the date fields' texts, "Report"
 // (RzButton12Click), the grid RzDBGrid1 over UniDataSource1, and the count
 // and total of the listed sales in the status bar (lblSalesSummary). It owns
-// the page's query uQuery and its plain state store::SalesReport, which the
+// the page's list (uQuery), plain state in store::SalesReport, which the
 // printed report reads too.
 class ReportPage : public QObject {
     Q_OBJECT
@@ -50,25 +49,34 @@ public:
     // The date fields' texts: "yyyy-mm-dd" or empty.
     QString firstDayText() const;
     QString lastDayText() const;
+    // The date fields' texts the listed rows were listed for.
+    const QString& listedFirstDay() const { return m_listedFirstDay; }
+    const QString& listedLastDay() const { return m_listedLastDay; }
 
     SalesGridModel* UniDataSource1 = nullptr;
     QLabel* lblSalesSummary = nullptr;
 
-    // "142 sales · Total ₱12,345.00"; empty while the query is closed.
-    static QString SummaryText(bool open, int count, double total);
+    // "142 sales from 2026-11-01 to 2026-11-30 · Total ₱12,345.00", with
+    // the days the rows were listed for: an empty first day lists "from the
+    // first sale", an empty last day "to no date". Empty while the query is
+    // closed.
+    static QString SummaryText(bool open, int count, double total, const QString& firstDay,
+                               const QString& lastDay);
 
 private:
     void setUpGrid();
     void showRows();
+    void showSummary();
     void showCurrentRow();
     void keepColumnWidths();
     void restoreColumnWidths();
 
     MainForm& m_form;
-    store::SalesQuery uQuery;
-    store::SalesReport m_report{uQuery};
+    store::SalesReport m_report;
     Prompts& m_prompts;
     std::vector<int> m_widths; // the operator's column widths across a new list
+    QString m_listedFirstDay;
+    QString m_listedLastDay;
 };
 
 } // namespace kavlo::ui

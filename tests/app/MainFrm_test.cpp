@@ -260,7 +260,9 @@ TEST_F(MainFrmTest, ReportListsTodaysSalesFromTheDatesSetAtStartUp)
     ASSERT_EQ(w->reportPage().rows().size(), 1u);
     EXPECT_EQ(w->reportPage().rows()[0].sName, "Ana, Main St 111");
     EXPECT_EQ(f.RzDBGrid1->model()->rowCount(), 1);
-    EXPECT_EQ(f.RzStatusBar1->findChild<QLabel*>("lblSalesSummary")->text(), peso("1 sale · Total ₱250.00"));
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    EXPECT_EQ(f.RzStatusBar1->findChild<QLabel*>("lblSalesSummary")->text(),
+              peso("1 sale from %1 to %1 · Total ₱250.00").arg(today));
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 

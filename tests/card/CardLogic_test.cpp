@@ -4,7 +4,7 @@
 #include "common/ScriptedPrompts.h"
 #include "common/TestDb.h"
 #include "core/Numbers.h"
-#include "store/CustomerTable.h"
+#include "store/Holders.h"
 #include "store/SqliteError.h"
 
 #include <QDateTime>
@@ -20,7 +20,6 @@
 using namespace kavlo;
 using kavlo::card::CardLogic;
 using kavlo::card::DisplayState;
-using kavlo::store::DataSetState;
 
 namespace {
 
@@ -56,7 +55,7 @@ protected:
                           {[this] { return connected; }, [this](const QString& s) { written << s; },
                            [this](int ms) { pausedMs += ms; }}};
     CardLogic& logic = counter.card();
-    store::CustomerTable& uCustomers = counter.holders().cursor();
+    store::Holders& holders = counter.holders();
 };
 
 TEST_P(CardLogicTest, StartsInTheNoCardState)
@@ -68,7 +67,7 @@ TEST_P(CardLogicTest, StartsInTheNoCardState)
     EXPECT_EQ(d.edtInput, peso("₱0.00"));
     EXPECT_FALSE(d.pnlKeypad);
     EXPECT_FALSE(d.btnSave);
-    EXPECT_EQ(uCustomers.State(), DataSetState::Inactive);
+    EXPECT_EQ(holders.shown(), nullptr);
 }
 
 TEST_P(CardLogicTest, KnownHolderIsEditedAndEnablesTheKeypad)
@@ -83,8 +82,8 @@ TEST_P(CardLogicTest, KnownHolderIsEditedAndEnablesTheKeypad)
     EXPECT_EQ(logic.display().lblLoad, peso("₱150.50"));
     EXPECT_TRUE(logic.display().pnlKeypad);
     EXPECT_FALSE(logic.display().btnSave);
-    EXPECT_EQ(uCustomers.State(), DataSetState::Edit);
-    EXPECT_EQ(uCustomers.FindField("sName").AsString(), "Ana");
+    ASSERT_NE(holders.shown(), nullptr);
+    EXPECT_EQ(holders.shown()->name, "Ana");
     EXPECT_EQ(holderCount(), 1);
 }
 
@@ -95,12 +94,12 @@ TEST_P(CardLogicTest, NewCardGetsAHolderAndTheKeypadKeepsItsState)
     EXPECT_EQ(db.holdersAsText(),
               std::vector<QString>{"0BEEF|Setup|-|-|NULL"});
     EXPECT_FALSE(logic.display().pnlKeypad); // still disabled from the "NOCARD"
-    EXPECT_EQ(uCustomers.State(), DataSetState::Browse);
-    EXPECT_EQ(uCustomers.FindField("sRFID").AsString(), "0BEEF");
+    ASSERT_NE(holders.shown(), nullptr);
+    EXPECT_EQ(holders.shown()->rfid, "0BEEF");
 
     logic.onDataRecv("ID:0BEEF:2:10");
     EXPECT_TRUE(logic.display().pnlKeypad);
-    EXPECT_EQ(uCustomers.State(), DataSetState::Edit);
+    EXPECT_EQ(holders.shown()->rfid, "0BEEF");
     EXPECT_EQ(holderCount(), 1);
 }
 
@@ -109,15 +108,16 @@ TEST_P(CardLogicTest, TheFirstOfTwoHoldersWithTheSameCardIsEdited)
     addHolder("04A1", "Seven", 7);
     addHolder("04A1", "Three", 3);
     logic.onDataRecv("ID:04A1:0:1");
-    EXPECT_EQ(uCustomers.FindField("id").AsString(), "3");
-    EXPECT_EQ(uCustomers.FindField("sName").AsString(), "Three");
+    ASSERT_NE(holders.shown(), nullptr);
+    EXPECT_EQ(holders.shown()->id, 3);
+    EXPECT_EQ(holders.shown()->name, "Three");
 }
 
 TEST_P(CardLogicTest, RfidWithAQuoteFindsItsHolder)
 {
     addHolder("04'A1");
     logic.onDataRecv("ID:04'A1:0:1");
-    EXPECT_EQ(uCustomers.State(), DataSetState::Edit);
+    EXPECT_TRUE(logic.display().pnlKeypad);
     EXPECT_EQ(holderCount(), 1);
 }
 
@@ -183,7 +183,7 @@ TEST_P(CardLogicTest, NoCardMessagesAndOtherTexts)
         EXPECT_EQ(logic.display().lblID, "") << message;
         EXPECT_EQ(logic.display().lblLoad, "-") << message;
         EXPECT_FALSE(logic.display().pnlKeypad) << message;
-        EXPECT_EQ(uCustomers.State(), DataSetState::Inactive) << message;
+        EXPECT_EQ(holders.shown(), nullptr) << message;
         EXPECT_EQ(logic.FRFID(), "04A1") << message; // kept for the last card
         EXPECT_EQ(logic.FCurrLoad(), "5") << message;
     }
@@ -199,7 +199,7 @@ TEST_P(CardLogicTest, NoCardSavesTheHoldersPendingEdits)
 {
     addHolder("04A1");
     logic.onDataRecv("X:04A1:1:5");
-    uCustomers.FindField("sPhone").setAsString("0999");
+    holders.edit(store::HolderField::Phone, "0999");
     logic.onDataRecv("NOCARD");
     EXPECT_EQ(db.holdersAsText(), std::vector<QString>{"04A1|Ana|Main St|0999|NULL"});
 }
@@ -208,7 +208,7 @@ TEST_P(CardLogicTest, SaveHolderWritesPendingEditsOnClose)
 {
     addHolder("04A1");
     logic.onDataRecv("X:04A1:1:5");
-    uCustomers.FindField("sName").setAsString("Ana Cruz");
+    holders.edit(store::HolderField::Name, "Ana Cruz");
     logic.saveHolder();
     EXPECT_EQ(db.holdersAsText(), std::vector<QString>{"04A1|Ana Cruz|Main St|0917|NULL"});
 }
@@ -316,7 +316,7 @@ TEST_P(LoadTest, MessagesArrivingDuringTheNoticeAreHandledAfterIt)
     // Then, in arrival order: the record, its repeat, and "NOCARD" last.
     EXPECT_EQ(logic.display().lblLoad, "-");
     EXPECT_FALSE(logic.display().pnlKeypad);
-    EXPECT_EQ(uCustomers.State(), DataSetState::Inactive);
+    EXPECT_EQ(holders.shown(), nullptr);
 }
 
 TEST_P(LoadTest, LoadChecksADeductionAgainstTheBalance)

@@ -199,11 +199,11 @@ void TestDb::restoreTable(const QString& table) const
     exec(QStringLiteral("ALTER TABLE hidden_%1 RENAME TO %1").arg(table));
 }
 
-void TestDb::addSampleData(const store::SampleData& data) const
+void TestDb::addSampleData(const SampleData& data) const
 {
     store::Connection conn;
     conn.setDatabase(path());
-    store::AddSampleData(conn, data);
+    AddSampleData(conn, data);
 }
 
 void TestDb::exec(const QString& sql) const

@@ -2,7 +2,7 @@
 
 #include "common/OtherConnection.h"
 #include "common/QtPrinters.h"
-#include "store/SampleData.h"
+#include "common/SampleData.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -77,8 +77,8 @@ public:
 
     std::unique_ptr<HeldLock> holdLock(HeldLock::Kind kind) const;
 
-    // Made-up holders and sales through the store (store/SampleData.h).
-    void addSampleData(const store::SampleData& data) const;
+    // Made-up holders and sales (common/SampleData.h).
+    void addSampleData(const SampleData& data) const;
 
     static QString schemaPath();
 

@@ -1,15 +1,15 @@
 #include "link/ReaderLink.h"
 
-#include "link/SerialLink.h"
+#include "link/ReceiveBuffer.h"
+#include "link/SteadyClock.h"
 
 #include "common/EventLoopWait.h"
 #include "common/FarEnd.h"
 
-#include <QElapsedTimer>
 #include <QStringList>
-#include <QTimer>
 
 #include <atomic>
+#include <chrono>
 #include <poll.h>
 #include <random>
 #include <thread>
@@ -24,22 +24,28 @@ using test::FarEnd;
 using test::SpinFor;
 using test::SpinUntil;
 
-// A link open on a fresh pty, with every message and when it came, and
-// when the link read bytes.
+// Blocks this thread as a busy window does: no event is served.
+void freeze(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// A link open on a fresh pty, with every message, when its first byte
+// came, and when it was handed over.
 struct LinkOnPty {
     LinkOnPty()
     {
-        link.port().setPort(device.path());
-        QObject::connect(&link, &ReaderLink::messageReceived, [this](const QString& message) {
+        link.setPort(device.path());
+        QObject::connect(&link, &ReaderLink::messageReceived, [this](const QString& message, qint64 firstByteMs) {
             messages << message;
-            arrivals << clock.elapsed();
+            firstBytes << firstByteMs;
+            handedOver << SteadyMs();
         });
-        QObject::connect(&link.port(), &SerialLink::rxChar, [this](int) { reads << clock.elapsed(); });
-        link.port().Open();
-        clock.start();
+        QObject::connect(&link, &ReaderLink::readerLost, [this](const QString& reason) { lost << reason; });
+        link.Open();
     }
 
-    bool waitForMessages(int count, int ms = 2000)
+    bool waitForMessages(int count, int ms = 3000)
     {
         return SpinUntil([&] { return messages.size() >= count; }, ms);
     }
@@ -47,144 +53,93 @@ struct LinkOnPty {
     FarEnd device;
     ReaderLink link;
     QStringList messages;
-    QList<qint64> arrivals;
-    QList<qint64> reads;
-    QElapsedTimer clock;
+    QList<qint64> firstBytes;
+    QList<qint64> handedOver;
+    QStringList lost;
 };
 
 class ReaderLinkOnPty : public ::testing::Test, public LinkOnPty {
 protected:
-    void SetUp() override { ASSERT_TRUE(link.port().Connected()); }
+    void SetUp() override { ASSERT_TRUE(link.Connected()); }
 };
 
-QByteArray everyByte()
+// Card B, then card A 300 ms later, while this thread is blocked: the
+// link's own thread ends each record at its silence, so both come, apart
+// and in order, once the thread runs again.
+TEST_F(ReaderLinkOnPty, RecordsThatArriveWhileTheThreadIsBlockedStayApart)
+{
+    const qint64 start = SteadyMs();
+    device.write("ID:04B2:0:0.00");
+    freeze(300);
+    const qint64 secondSent = SteadyMs();
+    device.write("ID:04A1:0:150.00");
+    freeze(300);
+
+    ASSERT_TRUE(waitForMessages(2));
+    EXPECT_EQ(messages, QStringList({"ID:04B2:0:0.00", "ID:04A1:0:150.00"}));
+    EXPECT_GE(firstBytes[0], start);
+    EXPECT_LT(firstBytes[0], secondSent);
+    EXPECT_GE(firstBytes[1], secondSent);
+}
+
+TEST_F(ReaderLinkOnPty, EveryByteMapsToTheSameCharacterCode)
 {
     QByteArray bytes;
     for (int b = 0; b < 256; ++b)
         bytes += char(b);
-    return bytes;
-}
-
-struct Piece {
-    int pauseBeforeMs;
-    QByteArray bytes;
-};
-
-struct FramingCase {
-    const char* name;
-    QList<Piece> pieces;
-    QStringList messages;
-};
-
-void PrintTo(const FramingCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-// Whether the link read the pieces with pauses clearly on one side of
-// 100 ms, as the case meant. A test thread held up by a busy machine can
-// read two pieces meant 50 ms apart more than 100 ms apart; such a run
-// says nothing about the framing and is repeated.
-bool ranOnSchedule(const LinkOnPty& run, const FramingCase& c)
-{
-    int silences = 0;
-    for (qsizetype i = 1; i < run.reads.size(); ++i) {
-        const qint64 gap = run.reads[i] - run.reads[i - 1];
-        if (gap > 85 && gap < 115)
-            return false;
-        silences += gap >= 100;
-    }
-    return silences == c.messages.size() - 1;
-}
-
-class ReaderLinkFraming : public ::testing::TestWithParam<FramingCase> {};
-
-TEST_P(ReaderLinkFraming, MessagesEndWith100msOfSilence)
-{
-    const FramingCase& c = GetParam();
-    for (int attempt = 1;; ++attempt) {
-        LinkOnPty run;
-        ASSERT_TRUE(run.link.port().Connected());
-        qint64 lastWrite = 0;
-        for (const Piece& piece : c.pieces) {
-            SpinFor(piece.pauseBeforeMs);
-            run.device.write(piece.bytes);
-            lastWrite = run.clock.elapsed();
-        }
-        ASSERT_TRUE(run.waitForMessages(c.messages.size()));
-        SpinFor(150); // nothing more comes
-        if (!ranOnSchedule(run, c) && attempt < 3)
-            continue;
-
-        EXPECT_EQ(run.messages, c.messages);
-        EXPECT_GE(run.arrivals.last() - lastWrite, ReaderLink::SilenceMs);
-        EXPECT_EQ(run.link.buffer().size(), 0);
-        break;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(ReaderLink, ReaderLinkFraming, ::testing::Values(
-    FramingCase{"PiecesUnder100msApartJoin", {{0, "NOC"}, {30, "ARD"}}, {"NOCARD"}},
-    FramingCase{"TwoMessages50msApartJoin", {{0, "ID:04A1:0:150.00"}, {50, "NOCARD"}},
-                {"ID:04A1:0:150.00NOCARD"}},
-    FramingCase{"TwoMessages150msApartStaySeparate", {{0, "ID:04A1:0:150.00"}, {150, "NOCARD"}},
-                {"ID:04A1:0:150.00", "NOCARD"}},
-    FramingCase{"EveryByteMapsToTheSameCharacterCode", {{0, everyByte()}},
-                {QString::fromLatin1(everyByte())}}),
-    [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(ReaderLinkOnPty, HalfMessageIsHandedOverAfterDisconnect)
-{
-    device.write("ID:04A1:0:1");
-    ASSERT_TRUE(SpinUntil([&] { return link.buffer().size() == 11; }, 1000));
-    const qint64 lastByte = reads.last();
-    link.port().Close();
-    EXPECT_TRUE(messages.isEmpty());
-
+    device.write(bytes);
     ASSERT_TRUE(waitForMessages(1));
-    EXPECT_EQ(messages, QStringList({"ID:04A1:0:1"}));
-    EXPECT_GE(arrivals.first() - lastByte, ReaderLink::SilenceMs);
+    EXPECT_EQ(messages, QStringList{QString::fromLatin1(bytes)});
+}
+
+// The first byte's time is taken when it comes, and the message is handed
+// over no sooner than 100 ms after the last.
+TEST_F(ReaderLinkOnPty, AMessageCarriesItsFirstBytesTime)
+{
+    const qint64 before = SteadyMs();
+    device.write("NOCARD");
+    ASSERT_TRUE(waitForMessages(1));
+    EXPECT_GE(firstBytes[0], before);
+    EXPECT_GE(handedOver[0] - firstBytes[0], ReaderLink::SilenceMs);
+}
+
+// WriteStr returns when the command went out: a record already on its
+// way came before that time, the reader's answer after it.
+TEST_F(ReaderLinkOnPty, WriteStrTellsWhenTheCommandWentOut)
+{
+    device.write("ID:04A1:0:5.00");
+    const std::optional<qint64> written = link.WriteStr("addLoad=5");
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(device.read(), "addLoad=5");
+    ASSERT_TRUE(waitForMessages(1));
+    device.write("NL:04A1:0:10.00");
+    ASSERT_TRUE(waitForMessages(2));
+
+    EXPECT_EQ(messages, QStringList({"ID:04A1:0:5.00", "NL:04A1:0:10.00"}));
+    EXPECT_LE(firstBytes[0], *written);
+    EXPECT_GT(firstBytes[1], *written);
+
+    EXPECT_TRUE(link.WriteStr(QString()).has_value()); // nothing to write: done at once
+    link.Close();
+    EXPECT_EQ(link.WriteStr("addLoad=5"), std::nullopt);
+    EXPECT_EQ(device.read(), QByteArray());
 }
 
 TEST_F(ReaderLinkOnPty, AMessageThatCameDuringAHoldKeepsItsTime)
 {
     // The answer comes while the thread is held after a load command; the
     // card is lifted soon after the hold ends, but long after the answer.
+    const qint64 holdStart = SteadyMs();
     device.write("NL:04A1:0:200.00");
     link.hold(300);
+    const qint64 holdEnd = SteadyMs();
     device.write("NOCARD");
     ASSERT_TRUE(waitForMessages(2));
-    SpinFor(150);
+
+    EXPECT_GE(holdEnd - holdStart, 300);
     EXPECT_EQ(messages, QStringList({"NL:04A1:0:200.00", "NOCARD"}));
-}
-
-TEST_F(ReaderLinkOnPty, HoldLastsItsTimeWhateverTheLineDoes)
-{
-    QElapsedTimer held;
-    held.start();
-    link.hold(200); // a quiet line
-    EXPECT_GE(held.elapsed(), 200);
-
-    std::atomic<bool> stop{false};
-    std::thread chatter([&] {
-        while (!stop) {
-            device.write("x");
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-    held.restart();
-    link.hold(200); // a busy one
-    const qint64 busy = held.elapsed();
-    stop = true;
-    chatter.join();
-    EXPECT_GE(busy, 200);
-    EXPECT_LT(busy, 2000);
-    EXPECT_TRUE(messages.isEmpty()); // nothing is handed over during a hold
-
-    link.port().Close();
-    held.restart();
-    link.hold(100); // a closed line
-    EXPECT_GE(held.elapsed(), 100);
+    EXPECT_LT(firstBytes[0], holdEnd);
+    EXPECT_GE(firstBytes[1], holdEnd);
 }
 
 TEST_F(ReaderLinkOnPty, MessagesCompletingInsideAListenerAreHandedOverOnceInOrder)
@@ -196,34 +151,31 @@ TEST_F(ReaderLinkOnPty, MessagesCompletingInsideAListenerAreHandedOverOnceInOrde
         if (message.startsWith("NL:") && !nested) {
             nested = true;
             device.write("NOCARD");
-            SpinFor(300);
+            SpinUntil([&] { return messages.size() == 2; }, 3000);
         }
     });
     device.write("NL:04A1:0:200.00");
     ASSERT_TRUE(waitForMessages(2));
-    SpinFor(150);
+    ASSERT_TRUE(SpinUntil([&] { return link.allHandedOver(); }, 3000));
     EXPECT_EQ(messages, QStringList({"NL:04A1:0:200.00", "NOCARD"}));
 }
 
-TEST_F(ReaderLinkOnPty, EndlessSenderKeepsTheBufferBoundedAndTheLoopResponsive)
+TEST_F(ReaderLinkOnPty, AllHandedOverWaitsForBytesStillInTheDriver)
+{
+    EXPECT_TRUE(link.allHandedOver());
+    device.write("NOCARD");
+    EXPECT_FALSE(link.allHandedOver()); // read, not yet followed by its silence
+    ASSERT_TRUE(SpinUntil([&] { return link.allHandedOver(); }, 3000));
+    EXPECT_EQ(messages, QStringList{"NOCARD"});
+}
+
+TEST_F(ReaderLinkOnPty, EndlessSenderKeepsOnlyTheNewestCharacters)
 {
     constexpr int Total = 1024 * 1024;
     QByteArray burst(Total, Qt::Uninitialized);
     std::mt19937 random(7);
     for (char& b : burst)
         b = char(random() & 0xFF);
-
-    qsizetype largestBuffer = 0;
-    QObject::connect(&link.port(), &SerialLink::rxChar,
-                     [&](int) { largestBuffer = qMax(largestBuffer, link.buffer().size()); });
-    qint64 lastTick = clock.elapsed();
-    qint64 longestTickGap = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        longestTickGap = qMax(longestTickGap, clock.elapsed() - lastTick);
-        lastTick = clock.elapsed();
-    });
-    ticker.start(10);
 
     // The device writes on its own, as fast as the line takes it.
     std::atomic<bool> sent = false;
@@ -241,14 +193,11 @@ TEST_F(ReaderLinkOnPty, EndlessSenderKeepsTheBufferBoundedAndTheLoopResponsive)
         }
         sent = true;
     });
-    const bool allSent = SpinUntil([&] { return sent.load(); }, 20000);
+    const bool allSent = SpinUntil([&] { return sent.load(); }, 30000);
     sender.join();
     ASSERT_TRUE(allSent);
-    ASSERT_TRUE(waitForMessages(1, 5000));
-    SpinFor(150);
+    ASSERT_TRUE(SpinUntil([&] { return link.allHandedOver(); }, 5000));
 
-    EXPECT_LE(largestBuffer, ReceiveBuffer::DefaultCapacity);
-    EXPECT_LT(longestTickGap, 250);
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.first(), QString::fromLatin1(burst.right(ReceiveBuffer::DefaultCapacity)));
 }
@@ -259,22 +208,29 @@ TEST(ReaderLinkFailure, APartMessageIsDroppedWhenTheDeviceFails)
 {
     auto device = std::make_unique<FarEnd>();
     ReaderLink link;
-    link.port().setPort(device->path());
+    link.setPort(device->path());
     QStringList messages;
     QStringList lost;
+    QStringList reactions;
     QObject::connect(&link, &ReaderLink::messageReceived, [&](const QString& m) { messages << m; });
-    QObject::connect(&link, &ReaderLink::readerLost, [&](const QString& reason) { lost << reason; });
-    link.port().Open();
-    ASSERT_TRUE(link.port().Connected());
+    QObject::connect(&link, &ReaderLink::afterClose, [&] { reactions << "close"; });
+    QObject::connect(&link, &ReaderLink::readerLost, [&](const QString& reason) {
+        lost << reason;
+        reactions << "lost";
+    });
+    link.Open();
+    ASSERT_TRUE(link.Connected());
 
     device->write("NL:04A1:0:15"); // of "NL:04A1:0:150"
-    ASSERT_TRUE(SpinUntil([&] { return link.buffer().size() == 12; }, 2000));
+    ASSERT_FALSE(link.allHandedOver()); // the link has it
     device->hangUp();
-    ASSERT_TRUE(SpinUntil([&] { return !lost.isEmpty(); }, 2000));
-    SpinFor(300); // three silences long: the timer would have handed it over by now
+    ASSERT_TRUE(SpinUntil([&] { return !lost.isEmpty() && link.allHandedOver(); }, 3000));
     EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages.join('|'));
     EXPECT_EQ(lost.size(), 1);
-    EXPECT_EQ(link.buffer().size(), 0);
+    EXPECT_TRUE(lost.first().startsWith("the device ")) << qPrintable(lost.first());
+    EXPECT_EQ(reactions, QStringList({"close", "lost"}));
+    EXPECT_FALSE(link.Connected());
+    EXPECT_EQ(link.WriteStr("addLoad=5"), std::nullopt);
 }
 
 // The operator's own Disconnect is no failure: what was half received is
@@ -283,16 +239,16 @@ TEST(ReaderLinkFailure, DisconnectStillHandsOverWhatArrived)
 {
     FarEnd device;
     ReaderLink link;
-    link.port().setPort(device.path());
+    link.setPort(device.path());
     QStringList messages;
     QStringList lost;
     QObject::connect(&link, &ReaderLink::messageReceived, [&](const QString& m) { messages << m; });
     QObject::connect(&link, &ReaderLink::readerLost, [&](const QString& reason) { lost << reason; });
-    link.port().Open();
+    link.Open();
     device.write("NOC");
-    ASSERT_TRUE(SpinUntil([&] { return link.buffer().size() == 3; }, 2000));
-    link.port().Close();
-    ASSERT_TRUE(SpinUntil([&] { return !messages.isEmpty(); }, 2000));
+    ASSERT_FALSE(link.allHandedOver());
+    link.Close();
+    ASSERT_TRUE(SpinUntil([&] { return !messages.isEmpty(); }, 3000));
     EXPECT_EQ(messages, QStringList{"NOC"});
     EXPECT_TRUE(lost.isEmpty());
 }

@@ -186,11 +186,13 @@ TEST(SerialLink, WriteStrPutsExactlyTheBytesOnTheLine)
     link.Open();
     ASSERT_TRUE(link.Connected());
     for (const auto& c : cases) {
-        link.WriteStr(c.text);
+        EXPECT_TRUE(link.WriteStr(c.text)) << c.name;
         // The bytes are on the line when WriteStr returns, and no more follow.
         EXPECT_EQ(device.read(), c.bytes) << c.name;
         EXPECT_EQ(device.readFor(120), QByteArray()) << c.name;
     }
+    link.Close();
+    EXPECT_FALSE(link.WriteStr("addLoad=5"));
 }
 
 TEST(SerialLink, ReadStrTakesAtMostCountOfWhatArrived)
@@ -235,7 +237,7 @@ TEST(SerialLink, BytesFromBeforeAnOpenAreNotDelivered)
     EXPECT_EQ(received, "NEW");
 }
 
-TEST(SerialLink, DeviceGoneClosesTheLinkAndTheCpuStaysCalm)
+TEST(SerialLink, DeviceGoneClosesTheLink)
 {
     auto device = std::make_unique<FarEnd>();
     SerialLink link;
@@ -250,13 +252,9 @@ TEST(SerialLink, DeviceGoneClosesTheLinkAndTheCpuStaysCalm)
     EXPECT_EQ(reactions.seen.mid(0, 2), QStringList({"open", "close"}));
     EXPECT_TRUE(reactions.seen.at(2).startsWith("failed: the device ")) << qPrintable(reactions.seen.at(2));
 
-    // Qt would report the failed read again on every turn of the event
-    // loop if the port stayed open.
-    const double before = test::ProcessCpuMs();
-    SpinFor(300);
-    EXPECT_LT(test::ProcessCpuMs() - before, 60.0);
-
-    link.WriteStr("addLoad=5"); // goes nowhere, silently
+    // Closed, so Qt does not report the failed read again on every turn of
+    // the event loop (kavlo_link_bench measures the processor time).
+    EXPECT_FALSE(link.WriteStr("addLoad=5")); // goes nowhere
     EXPECT_FALSE(link.Connected());
 }
 

@@ -31,6 +31,7 @@ struct ReportPageState {
     std::optional<std::vector<store::SaleRow>> listed;
     QString from = QStringLiteral("2026-12-01");
     QString to = QStringLiteral("2026-12-05");
+    QString listedFrom, listedTo;
     int listings = 0;
     int currentRow = -1;
 
@@ -47,6 +48,8 @@ struct ReportPageState {
         ++listings;
         listed.reset();
         listed = store::ListSales(conn, from, to);
+        listedFrom = from;
+        listedTo = to;
         currentRow = listed->empty() ? -1 : 0;
     }
 
@@ -63,9 +66,13 @@ struct ReportPageState {
 
     PrintSales::Page page()
     {
-        return {[this]() -> const std::vector<store::SaleRow>* { return listed ? &*listed : nullptr; },
-                [this] { report(); }, [this] { return from; }, [this] { return to; },
-                [this] { currentRow = listed ? int(listed->size()) - 1 : -1; }};
+        return {.listedRows = [this]() -> const std::vector<store::SaleRow>* { return listed ? &*listed : nullptr; },
+                .listRows = [this] { report(); },
+                .dateFrom = [this] { return from; },
+                .dateTo = [this] { return to; },
+                .listedFrom = [this] { return listedFrom; },
+                .listedTo = [this] { return listedTo; },
+                .walkedToEnd = [this] { currentRow = listed ? int(listed->size()) - 1 : -1; }};
     }
 };
 
@@ -79,22 +86,41 @@ QStringList Column(const ReportPage& page, const char* object)
 
 } // namespace
 
-TEST(PrintSales, DatesChangedAfterReportTitleTheRowsListedBefore)
+// "Dated:" and the rows below it always name the same days: dates changed
+// after "Report" are listed anew before printing; unchanged ones are not.
+TEST(PrintSales, DatesChangedAfterReportAreListedBeforePrinting)
 {
-    ReportPageState state;
-    state.report();
-    state.from = QStringLiteral("2026-12-10");
-    state.to = QStringLiteral("2026-12-11");
-    test::ScriptedPrompts prompts;
-    PrintSales print(state.page(), prompts);
-    const auto report = print.prepare();
-    const ReportPage page = report->page(0);
-    EXPECT_EQ(TextOf(page, "Memo7"), "Dated: 2026-12-10~2026-12-11");
-    EXPECT_EQ(Column(page, "frxDBDataset1dDate"),
-              (QStringList{"2026-12-05 10:00:00", "2026-12-04 10:00:00", "2026-12-03 10:00:00", "2026-12-02 10:00:00",
-                           "2026-12-01 10:00:00"}));
-    EXPECT_EQ(TextOf(page, "SysMemo1"), "Total: 150.00");
-    EXPECT_EQ(state.listings, 1) << "listed rows are printed as they are";
+    const struct {
+        const char* from;
+        const char* to;
+        QStringList dates;
+        const char* total;
+        int listings;
+    } cases[] = {
+        {"2026-12-01", "2026-12-05",
+         {"2026-12-05 10:00:00", "2026-12-04 10:00:00", "2026-12-03 10:00:00", "2026-12-02 10:00:00",
+          "2026-12-01 10:00:00"},
+         "Total: 150.00", 1},
+        {"2026-12-10", "2026-12-11", {"2026-12-11 10:00:00", "2026-12-10 10:00:00"}, "Total: 210.00", 2},
+        {"2026-12-01", "2026-12-02", {"2026-12-02 10:00:00", "2026-12-01 10:00:00"}, "Total: 30.00", 2},
+        {"2026-12-12", "2026-12-05", {}, nullptr, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + "~" + c.to);
+        ReportPageState state;
+        state.report();
+        state.from = QString::fromLatin1(c.from);
+        state.to = QString::fromLatin1(c.to);
+        test::ScriptedPrompts prompts;
+        PrintSales print(state.page(), prompts);
+        const auto report = print.prepare();
+        const ReportPage page = report->page(0);
+        EXPECT_EQ(TextOf(page, "Memo7"), QStringLiteral("Dated: %1~%2").arg(c.from, c.to));
+        EXPECT_EQ(Column(page, "frxDBDataset1dDate"), c.dates);
+        EXPECT_EQ(TextOf(page, "SysMemo1"), c.total ? QString::fromLatin1(c.total) : QString());
+        EXPECT_EQ(state.listings, c.listings);
+        EXPECT_EQ(state.listedFrom, state.from);
+    }
 }
 
 TEST(PrintSales, EmptyFirstDayPrintsNothingBeforeTheTilde)

@@ -1,8 +1,8 @@
 #include "store/Connection.h"
 #include "store/SqliteError.h"
 
+#include "common/Store.h"
 #include "common/TestDb.h"
-#include "store/StoreFixture.h"
 
 #include <sqlite3.h>
 
@@ -39,6 +39,20 @@ TEST(Connection, ConnectOpensTheFileWithForeignKeysOn)
     ASSERT_TRUE(conn.connected());
     EXPECT_EQ(pragma(conn.handle(), "PRAGMA foreign_keys"), 1);
     EXPECT_TRUE(sqlite3_db_readonly(conn.handle(), "main") == 0);
+}
+
+// A write waits this long for another program's lock (the README promises
+// 5 seconds); the tests that wait for a lock set a time-out of their own.
+TEST(Connection, WritesWaitFiveSecondsForAnotherProgramsLock)
+{
+    TestDb db;
+    Connection conn;
+    conn.setDatabase(db.path());
+    EXPECT_EQ(pragma(conn.handle(), "PRAGMA busy_timeout"), 5000);
+    conn.setBusyTimeout(300);
+    EXPECT_EQ(pragma(conn.handle(), "PRAGMA busy_timeout"), 300);
+    conn.Disconnect();
+    EXPECT_EQ(pragma(conn.handle(), "PRAGMA busy_timeout"), 300); // kept for the next open
 }
 
 TEST(Connection, ConnectWhenOpenKeepsTheSameHandle)

@@ -3,7 +3,7 @@
 
 #include "store/DailyBackup.h"
 
-#include "store/StoreFixture.h"
+#include "common/Store.h"
 
 #include "common/OtherConnection.h"
 #include "common/TestDb.h"
@@ -80,7 +80,7 @@ protected:
 
 TEST_F(DailyBackupTest, OneCopyADayBesideTheDatabase)
 {
-    store.saveSale("04A1", 150);
+    store.sales.record("04A1", 150);
     auto daily = backup();
 
     EXPECT_TRUE(daily->due());
@@ -89,7 +89,7 @@ TEST_F(DailyBackupTest, OneCopyADayBesideTheDatabase)
     EXPECT_EQ(valueIn(copyOf(today), "SELECT rfid_no || ' ' || fAmount FROM sales"), "04A1 150.0");
 
     // Later the same day: nothing more.
-    store.saveSale("04A1", 50);
+    store.sales.record("04A1", 50);
     EXPECT_FALSE(daily->due());
     EXPECT_FALSE(daily->runToEnd());
     EXPECT_EQ(valueIn(copyOf(today), "SELECT count(*) FROM sales"), "1");
@@ -129,7 +129,7 @@ TEST_F(DailyBackupTest, NothingWhileTheDatabaseIsNotOpen)
 TEST_F(DailyBackupTest, DatabaseFileIsNeverChanged)
 {
     for (int i = 0; i < 50; ++i)
-        store.saveSale(QString("C%1").arg(i), i);
+        store.sales.record(QString("C%1").arg(i), i);
     const QByteArray before = digestOf(db.path());
     const QDateTime modified = QFileInfo(db.path()).lastModified();
 
@@ -200,7 +200,7 @@ TEST_F(DailyBackupTest, ConsistentWhileSalesAreWritten)
     int steps = 0;
     int own = 0;
     for (DailyBackup::Progress p = DailyBackup::Progress::Copying; p != DailyBackup::Progress::Done; ++steps) {
-        store.saveSale("OWN", ++own);
+        store.sales.record("OWN", ++own);
         if (steps == 5 || steps == 15)
             other.exec("INSERT INTO sales(rfid_no, fAmount, dDate) VALUES('OTHER', 1, '2026-03-01 09:00:00')");
         p = daily->step();
@@ -220,7 +220,7 @@ TEST_F(DailyBackupTest, ConsistentWhileSalesAreWritten)
 
 TEST_F(DailyBackupTest, WaitsForAnotherProgramsLockThenFinishes)
 {
-    store.saveSale("04A1", 5);
+    store.sales.record("04A1", 5);
     auto daily = backup();
     ASSERT_TRUE(daily->start());
     {

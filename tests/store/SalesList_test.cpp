@@ -1,9 +1,8 @@
-#include "store/StoreFixture.h"
-
-#include "common/TestDb.h"
 #include "store/SalesList.h"
-#include "store/SalesQuery.h"
 #include "store/SalesReport.h"
+
+#include "common/Store.h"
+#include "common/TestDb.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +11,9 @@
 #include <vector>
 
 using kavlo::store::SaleRow;
-using kavlo::store::SalesQuery;
 using kavlo::store::SalesReport;
 using kavlo::test::errorOf;
+using kavlo::test::Store;
 using kavlo::test::TestDb;
 
 namespace {
@@ -66,7 +65,7 @@ protected:
     }
 
     TestDb db{GetParam()};
-    kavlo::test::Store s{db.path()};
+    Store s{db.path()};
 };
 
 struct Range {
@@ -123,40 +122,40 @@ TEST_P(SalesListTest, ReadsEveryColumnAsStored)
 
 INSTANTIATE_TEST_SUITE_P(, SalesListTest, testing::Values(TestDb::Kind::Schema, TestDb::Kind::Bare));
 
-TEST(SalesListQuery, ReportRunsTheOneStatementWithBothBoundsAsText)
+// Row by row, the same rows as the whole list; the reader may stop early.
+TEST_P(SalesListTest, ReadsTheSameRowsOneAtATime)
 {
-    TestDb db;
-    db.exec(kSales);
-    kavlo::store::Connection conn;
-    conn.setDatabase(db.path());
-    SalesQuery uQuery(conn);
-    uQuery.setSQL("SELECT 1 AS id, 'x' AS rfid_no, 1.0 AS fAmount, 'd' AS dDate, 'n' AS sName");
-    uQuery.Execute();
-    ASSERT_TRUE(uQuery.Active());
+    const auto whole = list("2022-10-01", "2022-11-30");
+    std::vector<SaleRow> one;
+    kavlo::store::ReadSales(s.UConn, "2022-10-01", "2022-11-30", [&](const SaleRow& row) {
+        one.push_back(row);
+        return true;
+    });
+    ASSERT_EQ(one.size(), whole.size());
+    for (std::size_t i = 0; i < one.size(); ++i) {
+        EXPECT_EQ(one[i].id, whole[i].id);
+        EXPECT_EQ(one[i].rfid_no, whole[i].rfid_no);
+        EXPECT_EQ(one[i].fAmount, whole[i].fAmount);
+        EXPECT_EQ(one[i].dDate, whole[i].dDate);
+        EXPECT_EQ(one[i].sName, whole[i].sName);
+    }
 
-    kavlo::store::RunSalesList(uQuery, "2022-11-16", "2022-11-16");
-    EXPECT_EQ(uQuery.SQL(), QString::fromLatin1(kavlo::store::kSalesListSql));
-    EXPECT_EQ(uQuery.FindParam("dFrom")->value(), QVariant(QStringLiteral("2022-11-16 00:00:00")));
-    EXPECT_EQ(uQuery.FindParam("dTo")->value(), QVariant(QStringLiteral("2022-11-16 23:59:59")));
-    EXPECT_TRUE(uQuery.Active());
-    EXPECT_EQ(uQuery.RecordCount(), 9);
+    int read = 0;
+    kavlo::store::ReadSales(s.UConn, "2022-10-01", "2022-11-30", [&](const SaleRow&) { return ++read < 3; });
+    EXPECT_EQ(read, 3);
+    // Stopped early, it leaves no lock behind: another program can write.
+    db.exec("DELETE FROM sales WHERE id = 1");
 }
 
-TEST(SalesListQuery, AMissingSalesTableFailsAndLeavesTheQueryClosed)
+TEST(SalesListFailure, AMissingSalesTableFails)
 {
     TestDb db;
-    db.exec(kSales);
-    kavlo::store::Connection conn;
-    conn.setDatabase(db.path());
-    SalesQuery uQuery(conn);
-    kavlo::store::RunSalesList(uQuery, "2022-11-16", "2022-11-16");
-    ASSERT_TRUE(uQuery.Active());
-
-    db.exec("DROP TABLE sales");
-    EXPECT_EQ(errorOf([&] { kavlo::store::RunSalesList(uQuery, "2022-11-16", "2022-11-16"); }),
+    Store s(db.path());
+    db.hideTable("sales");
+    EXPECT_EQ(errorOf([&] { kavlo::store::ListSales(s.UConn, "2022-11-16", "2022-11-16"); }),
               "no such table: sales");
-    EXPECT_FALSE(uQuery.Active());
-    EXPECT_EQ(uQuery.RecordCount(), 0);
+    EXPECT_EQ(errorOf([&] { kavlo::store::ReadSales(s.UConn, "2022-11-16", "2022-11-16", [](auto&) { return true; }); }),
+              "no such table: sales");
 }
 
 class SalesReportTest : public testing::Test {
@@ -165,13 +164,11 @@ protected:
     {
         db.exec(kHolders);
         db.exec(kSales);
-        conn.setDatabase(db.path());
         report.setChangedHook([this](SalesReport::Change c) { changes.push_back(c); });
     }
     TestDb db;
-    kavlo::store::Connection conn;
-    SalesQuery uQuery{conn};
-    SalesReport report{uQuery};
+    Store s{db.path()};
+    SalesReport report{s.UConn};
     std::vector<SalesReport::Change> changes;
 };
 
@@ -189,7 +186,6 @@ TEST_F(SalesReportTest, CountsAndTotalsTheListedSalesWithTheFirstRowCurrent)
     report.Report("2022-11-16", "2022-11-16");
     EXPECT_EQ(report.count(), 9);
     EXPECT_DOUBLE_EQ(report.total(), 50 - 50 + 30 + 40 + 70 + 1234.5 + 90 + 20 + 10);
-    EXPECT_EQ(&report.rows(), &uQuery.rows()); // the very rows of uQuery
 
     report.Report("2022-11-17", "2022-11-16");
     EXPECT_TRUE(report.isOpen());
@@ -231,7 +227,7 @@ TEST_F(SalesReportTest, AFailedReportLeavesNothingListed)
 namespace {
 
 // The rows share their texts per card; every row must still carry its own.
-TEST(SalesQueryRows, EachRowKeepsItsOwnRfidAndName)
+TEST(SalesListRows, EachRowKeepsItsOwnRfidAndName)
 {
     TestDb db;
     db.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
@@ -240,24 +236,14 @@ TEST(SalesQueryRows, EachRowKeepsItsOwnRfidAndName)
             "INSERT INTO sales(rfid_no, fAmount, dDate) SELECT 'R' || (i * 7 % 5003), i, "
             "datetime('2022-01-01', '+' || i || ' minutes') FROM n;"
             "INSERT INTO customers(sRFID, sName, sAddress, sPhone) VALUES('R1', 'Second', 'A', 'P')");
-    kavlo::store::Connection conn;
-    conn.setDatabase(db.path());
-    const auto rows = kavlo::store::ListSales(conn, "2022-01-01", "2022-12-31");
+    Store s(db.path());
+    const auto rows = kavlo::store::ListSales(s.UConn, "2022-01-01", "2022-12-31");
     ASSERT_EQ(rows.size(), 20000u);
     for (const SaleRow& r : rows) {
         const int card = r.rfid_no.mid(1).toInt();
         const QString holder = card >= 1 && card <= 5000 ? "H" + r.rfid_no.mid(1) + ", A P" : "Walk-in";
         ASSERT_EQ(r.sName, holder) << r.id;
     }
-
-    // A text that joins each holder row gives one card two names.
-    SalesQuery uQuery(conn);
-    uQuery.setSQL(kavlo::test::kStartupSalesList + " WHERE s.rfid_no = 'R1' ORDER BY s.id, c.id");
-    uQuery.Execute();
-    ASSERT_GE(uQuery.RecordCount(), 2);
-    EXPECT_EQ(uQuery.rows()[0].sName, "H1");
-    EXPECT_EQ(uQuery.rows()[1].sName, "Second");
-    EXPECT_EQ(uQuery.rows()[1].rfid_no, "R1");
 }
 
 } // namespace

@@ -2,13 +2,13 @@
 // figures were first measured with (kept here as the reference), so the
 // figures stay comparable.
 
-#include "store/SampleData.h"
+#include "common/SampleData.h"
 
 #include "common/TestDb.h"
 
 #include <gtest/gtest.h>
 
-using kavlo::store::SampleData;
+using kavlo::test::SampleData;
 using kavlo::test::TestDb;
 
 namespace {

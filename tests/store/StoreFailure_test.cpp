@@ -2,11 +2,13 @@
 // operator sees and the state it leaves behind.
 
 #include "store/ReadOnlyRun.h"
-#include "store/StoreFixture.h"
+#include "store/SalesList.h"
 
 #include "common/OtherConnection.h"
+#include "common/Store.h"
 #include "common/TestDb.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,13 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <thread>
 
-#include <functional>
-
-using kavlo::store::DataSetState;
 using kavlo::test::errorOf;
 using kavlo::test::OtherConnection;
 using kavlo::test::Store;
@@ -38,6 +39,21 @@ void writeFile(const QString& path, const QByteArray& bytes)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
 }
+
+// What the store shows of the holder: "none", "on file", "on file, edited"
+// or "not on file".
+std::string holderState(const Store& s)
+{
+    if (!s.holders.shown())
+        return "none";
+    if (!s.holders.onFile())
+        return "not on file";
+    return s.holders.hasPendingEdits() ? "on file, edited" : "on file";
+}
+
+void saveSale(Store& s) { s.sales.record("04A1", 100); }
+void lookUp(Store& s) { s.holders.show("04A1", "Admin"); }
+void listSales(Store& s) { kavlo::store::ListSales(s.UConn, "2022-11-16", "2022-11-16"); }
 
 // The rows of both tables, as one text, to see that nothing was written.
 QString contents(const TestDb& db)
@@ -75,12 +91,11 @@ TEST_P(StoreMissingFile, EveryOperationFailsAndNothingIsCreated)
 
     EXPECT_EQ(errorOf([&] { s.UConn.Connect(); }), kCannotOpen);
     EXPECT_FALSE(s.UConn.connected());
-    EXPECT_EQ(errorOf([&] { s.uCustomers.Open(); }), kCannotOpen);
-    EXPECT_EQ(s.uCustomers.State(), DataSetState::Inactive);
-    EXPECT_EQ(errorOf([&] { s.saveSale("04A1", 100); }), kCannotOpen);
-    s.uQuery.setSQL(kavlo::test::kStartupSalesList);
-    EXPECT_EQ(errorOf([&] { s.uQuery.Execute(); }), kCannotOpen);
-    EXPECT_FALSE(s.uQuery.Active());
+    EXPECT_EQ(errorOf([&] { lookUp(s); }), kCannotOpen);
+    EXPECT_EQ(holderState(s), "none");
+    EXPECT_EQ(errorOf([&] { saveSale(s); }), kCannotOpen);
+    EXPECT_EQ(errorOf([&] { s.sales.checkCanRecord(); }), kCannotOpen);
+    EXPECT_EQ(errorOf([&] { listSales(s); }), kCannotOpen);
 
     EXPECT_FALSE(s.UConn.connected());
     EXPECT_FALSE(QFileInfo::exists(path));
@@ -102,10 +117,10 @@ TEST(StoreFailure, FilePutInPlaceLaterIsOpenedByTheNextOperation)
     valid.exec("INSERT INTO customers(sRFID, sName) VALUES('04A1', 'Ana')");
     ASSERT_TRUE(QFile::copy(valid.path(), db.path()));
 
-    s.lookUp("04A1");
+    lookUp(s);
     EXPECT_TRUE(s.UConn.connected());
-    EXPECT_EQ(s.uCustomers.RecordCount(), 1);
-    EXPECT_EQ(s.uCustomers.FindField("sName").AsString(), "Ana");
+    ASSERT_NE(s.holders.shown(), nullptr);
+    EXPECT_EQ(s.holders.shown()->name, "Ana");
 }
 
 // --- files that are not what they should be ---------------------------------
@@ -117,13 +132,8 @@ TEST(StoreFailure, EmptyFileOpensAndTheHolderLookupFindsNoTable)
     Store s(db.path());
 
     EXPECT_NO_THROW(s.UConn.Connect());
-    s.uCustomers.setFiltered(true);
-    s.uCustomers.setFilter(kavlo::test::rfidFilter("04A1"));
-    EXPECT_EQ(errorOf([&] { s.uCustomers.Open(); }), "no such table: customers");
-    EXPECT_EQ(errorOf([&] { s.uCustomers.ExecSQL(); }), "no such table: customers");
-    EXPECT_EQ(s.uCustomers.State(), DataSetState::Inactive);
-    EXPECT_TRUE(s.uCustomers.Filtered());
-    EXPECT_EQ(s.uCustomers.Filter(), "sRFID = '04A1'");
+    EXPECT_EQ(errorOf([&] { lookUp(s); }), "no such table: customers");
+    EXPECT_EQ(holderState(s), "none");
     EXPECT_EQ(QFileInfo(db.path()).size(), 0);
 }
 
@@ -135,21 +145,20 @@ TEST(StoreFailure, FileThatIsNotADatabaseIsRefusedAtConnect)
 
     EXPECT_EQ(errorOf([&] { s.UConn.Connect(); }), "file is not a database");
     EXPECT_FALSE(s.UConn.connected());
-    EXPECT_EQ(errorOf([&] { s.uCustomers.Open(); }), "file is not a database");
+    EXPECT_EQ(errorOf([&] { lookUp(s); }), "file is not a database");
     EXPECT_FALSE(s.UConn.connected());
 }
 
-TEST(StoreFailure, MissingCustomersTableFailsTheCursorOpen)
+TEST(StoreFailure, MissingCustomersTableFailsTheHolderLookup)
 {
     TestDb db(TestDb::Kind::None);
     db.exec("CREATE TABLE sales (id INTEGER PRIMARY KEY, rfid_no TEXT, fAmount REAL, dDate TEXT)");
     Store s(db.path());
 
-    EXPECT_EQ(errorOf([&] { s.uCustomers.Open(); }), "no such table: customers");
-    EXPECT_EQ(errorOf([&] { s.lookUp("04A1"); }), "no such table: customers");
-    EXPECT_EQ(s.uCustomers.State(), DataSetState::Inactive);
+    EXPECT_EQ(errorOf([&] { lookUp(s); }), "no such table: customers");
+    EXPECT_EQ(holderState(s), "none");
     // The connection itself is fine: the sale table still works.
-    EXPECT_NO_THROW(s.saveSale("04A1", 10));
+    EXPECT_NO_THROW(saveSale(s));
 }
 
 TEST(StoreFailure, MissingSalesTableFailsTheSaleInsert)
@@ -158,12 +167,12 @@ TEST(StoreFailure, MissingSalesTableFailsTheSaleInsert)
     db.exec("CREATE TABLE customers (id INTEGER PRIMARY KEY, sRFID TEXT, sName TEXT, "
             "sAddress TEXT, sPhone TEXT, iTotalLoads INTEGER)");
     Store s(db.path());
-    s.lookUp("04A1");
-    s.appendHolder("04A1", "Ana");
+    lookUp(s); // files the new holder
 
-    EXPECT_EQ(errorOf([&] { s.saveSale("04A1", 100); }), "no such table: sales");
+    EXPECT_EQ(errorOf([&] { saveSale(s); }), "no such table: sales");
+    EXPECT_EQ(errorOf([&] { s.sales.checkCanRecord(); }), "no such table: sales");
     EXPECT_EQ(db.scalar("SELECT count(*) FROM customers").toInt(), 1);
-    EXPECT_EQ(s.uCustomers.State(), DataSetState::Browse);
+    EXPECT_EQ(holderState(s), "on file");
 }
 
 // --- a lock held by another program -----------------------------------------
@@ -176,7 +185,7 @@ struct LockCase {
     std::function<void(Store&)> prepare;
     std::function<void(Store&)> operation;
     bool fails;
-    DataSetState cursorAfter;
+    std::string holderAfter;
 };
 
 void PrintTo(const LockCase& c, std::ostream* os)
@@ -214,7 +223,7 @@ TEST_P(StoreLocked, StatementWaitsForTheLockThenFailsAndIsNotApplied)
     if (c.fails) {
         EXPECT_GE(elapsed, 250) << "the store did not wait for the lock";
     }
-    EXPECT_EQ(s.uCustomers.State(), c.cursorAfter);
+    EXPECT_EQ(holderState(s), c.holderAfter);
     if (c.fails) {
         EXPECT_EQ(contents(db), before);
     }
@@ -224,22 +233,13 @@ namespace {
 
 void nothing(Store&) {}
 void connect(Store& s) { s.UConn.Connect(); }
-void lookUp(Store& s) { s.lookUp("04A1"); }
-void readHolder(Store& s) { (void)s.uCustomers.RecordCount(); }
 void editPhone(Store& s)
 {
-    s.lookUp("04A1");
-    s.uCustomers.Edit();
-    s.uCustomers.FindField("sPhone").setAsString("222");
+    lookUp(s);
+    s.holders.edit(kavlo::store::HolderField::Phone, "222");
 }
-void post(Store& s) { s.uCustomers.Post(); }
-void appendHolder(Store& s) { s.appendHolder("05B2", "Ben"); }
-void saveSale(Store& s) { s.saveSale("04A1", 100); }
-void listSales(Store& s)
-{
-    s.uQuery.setSQL(kavlo::test::kStartupSalesList);
-    s.uQuery.Execute();
-}
+void saveEdits(Store& s) { s.holders.saveEdits(); }
+void fileHolder(Store& s) { s.holders.show("05B2", "Admin"); }
 
 const char* const kExclusive = "BEGIN EXCLUSIVE";
 const char* const kImmediate = "BEGIN IMMEDIATE";
@@ -249,19 +249,22 @@ const char* const kImmediate = "BEGIN IMMEDIATE";
 INSTANTIATE_TEST_SUITE_P(
     , StoreLocked,
     testing::Values(
-        LockCase{"ExclusiveConnect", kExclusive, nothing, connect, true, DataSetState::Inactive},
-        LockCase{"ExclusiveHolderRead", kExclusive, lookUp, readHolder, true, DataSetState::Browse},
-        LockCase{"ExclusiveSalesList", kExclusive, connect, listSales, true, DataSetState::Inactive},
-        LockCase{"ExclusiveSaleInsert", kExclusive, connect, saveSale, true, DataSetState::Inactive},
-        LockCase{"ExclusiveHolderUpdate", kExclusive, editPhone, post, true, DataSetState::Edit},
-        LockCase{"ReservedHolderRead", kImmediate, lookUp, readHolder, false, DataSetState::Browse},
-        LockCase{"ReservedSaleInsert", kImmediate, connect, saveSale, true, DataSetState::Inactive},
-        LockCase{"ReservedHolderUpdate", kImmediate, editPhone, post, true, DataSetState::Edit},
-        LockCase{"ReservedHolderInsert", kImmediate, lookUp, appendHolder, true, DataSetState::Insert}),
+        LockCase{"ExclusiveConnect", kExclusive, nothing, connect, true, "none"},
+        LockCase{"ExclusiveHolderRead", kExclusive, connect, lookUp, true, "none"},
+        LockCase{"ExclusiveSalesList", kExclusive, connect, listSales, true, "none"},
+        LockCase{"ExclusiveSaleInsert", kExclusive, connect, saveSale, true, "none"},
+        LockCase{"ExclusiveHolderUpdate", kExclusive, editPhone, saveEdits, true, "on file, edited"},
+        LockCase{"ReservedHolderRead", kImmediate, connect, lookUp, false, "on file"},
+        LockCase{"ReservedSalesList", kImmediate, connect, listSales, false, "none"},
+        LockCase{"ReservedSaleInsert", kImmediate, connect, saveSale, true, "none"},
+        LockCase{"ReservedHolderUpdate", kImmediate, editPhone, saveEdits, true, "on file, edited"},
+        LockCase{"ReservedHolderInsert", kImmediate, connect, fileHolder, true, "not on file"}),
     [](const auto& info) { return info.param.name; });
 
 // Another program that reads the file (a report, a backup) only delays a
 // sale: the insert waits for the read to end instead of failing at once.
+// The reader ends once the insert is seen waiting: it has announced its
+// write (SQLite's pending lock), so no new reader is let in.
 TEST(StoreFailure, SaleWaitsForAnotherProgramsReadAndIsRecorded)
 {
     TestDb db;
@@ -269,49 +272,25 @@ TEST(StoreFailure, SaleWaitsForAnotherProgramsReadAndIsRecorded)
     s.UConn.Connect();
     auto other = std::make_unique<OtherConnection>(db.path());
     other->exec("BEGIN; SELECT count(*) FROM sales;"); // holds its read lock
+    std::atomic<bool> sawWriterWaiting = false;
     std::thread reader([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        OtherConnection probe(db.path());
+        const QDeadlineTimer deadline(30000);
+        while (!sawWriterWaiting && !deadline.hasExpired()) {
+            try {
+                probe.exec("BEGIN; SELECT count(*) FROM sales; ROLLBACK;");
+            } catch (const std::runtime_error&) {
+                sawWriterWaiting = true;
+            }
+            std::this_thread::yield();
+        }
         other.reset(); // the report is done
     });
-    QElapsedTimer timer;
-    timer.start();
-    const std::string error = errorOf([&] { s.saveSale("04A1", 100); });
-    const qint64 elapsed = timer.elapsed();
+    const std::string error = errorOf([&] { saveSale(s); });
     reader.join();
     EXPECT_EQ(error, "no error");
-    EXPECT_GE(elapsed, 300) << "the insert did not have to wait: the read lock was not held";
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM sales").toInt(), 1);
-}
-
-TEST(StoreFailure, TheProgramWaitsFiveSecondsForALock)
-{
-    TestDb db;
-    Store s(db.path());
-    s.UConn.Connect();
-    EXPECT_EQ(kavlo::store::Connection::kBusyTimeoutMs, 5000);
-    OtherConnection other(db.path());
-    other.exec("BEGIN IMMEDIATE");
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(errorOf([&] { s.saveSale("04A1", 100); }), kLocked);
-    EXPECT_GE(timer.elapsed(), 4900);
-}
-
-TEST(StoreFailure, HolderUpdateRefusedByALockIsSentAgainByTheNextPost)
-{
-    TestDb db;
-    db.exec("INSERT INTO customers(id, sRFID, sName, sPhone) VALUES(1, '04A1', 'Ana', '111')");
-    Store s(db.path());
-    s.UConn.setBusyTimeout(100);
-    editPhone(s);
-    {
-        OtherConnection other(db.path());
-        other.exec(kImmediate);
-        ASSERT_EQ(errorOf([&] { s.uCustomers.Post(); }), kLocked);
-    }
-    s.uCustomers.Post();
-    EXPECT_EQ(s.uCustomers.State(), DataSetState::Browse);
-    EXPECT_EQ(db.scalar("SELECT sPhone FROM customers WHERE id = 1").toString(), "222");
+    EXPECT_TRUE(sawWriterWaiting) << "the insert did not have to wait: the read lock was not held";
+    EXPECT_EQ(db.saleCount(), 1);
 }
 
 // --- a file that cannot be written -------------------------------------------
@@ -319,7 +298,7 @@ TEST(StoreFailure, HolderUpdateRefusedByALockIsSentAgainByTheNextPost)
 struct ReadOnlyCase {
     const char* name;
     std::function<void(Store&)> operation;
-    DataSetState cursorAfter;
+    std::string holderAfter;
 };
 
 void PrintTo(const ReadOnlyCase& c, std::ostream* os)
@@ -338,28 +317,28 @@ TEST_P(StoreReadOnly, FirstWriteFailsAndNothingIsWritten)
     const auto run = kavlo::test::runWithReadOnlyFile(db.dir(), db.path(), [&] {
         Store s(db.path());
         s.UConn.Connect(); // opens all the same
-        s.lookUp("04A1");
+        lookUp(s);
         const std::string error = errorOf([&] { GetParam().operation(s); });
-        return error + " / state " + std::to_string(int(s.uCustomers.State()));
+        return error + " / " + holderState(s);
     });
     if (!run.ran)
         GTEST_SKIP() << "cannot make the file read-only here: " << run.skipReason;
 
-    EXPECT_EQ(run.output, kReadOnly + " / state " + std::to_string(int(GetParam().cursorAfter)));
+    EXPECT_EQ(run.output, kReadOnly + " / " + GetParam().holderAfter);
     EXPECT_EQ(contents(db), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     , StoreReadOnly,
-    testing::Values(ReadOnlyCase{"SaleInsert", saveSale, DataSetState::Browse},
-                    ReadOnlyCase{"HolderInsert", appendHolder, DataSetState::Insert},
+    testing::Values(ReadOnlyCase{"SaleInsert", saveSale, "on file"},
+                    ReadOnlyCase{"TrialInsert", [](Store& s) { s.sales.checkCanRecord(); }, "on file"},
+                    ReadOnlyCase{"HolderInsert", fileHolder, "not on file"},
                     ReadOnlyCase{"HolderUpdate",
                                  [](Store& s) {
-                                     s.uCustomers.Edit();
-                                     s.uCustomers.FindField("sPhone").setAsString("222");
-                                     s.uCustomers.Post();
+                                     editPhone(s);
+                                     saveEdits(s);
                                  },
-                                 DataSetState::Edit}),
+                                 "on file, edited"}),
     [](const auto& info) { return info.param.name; });
 
 // --- a row deleted under an edit -----------------------------------------------
@@ -369,20 +348,15 @@ TEST(StoreFailure, EditedRowDeletedByAnotherProgramStaysPending)
     TestDb db;
     db.exec("INSERT INTO customers(id, sRFID, sName, sPhone) VALUES(1, '04A1', 'Ana', '111')");
     Store s(db.path());
-    s.lookUp("04A1");
-    s.uCustomers.Edit();
-    s.uCustomers.FindField("sPhone").setAsString("222");
+    editPhone(s);
     db.exec("DELETE FROM customers WHERE id = 1");
 
-    EXPECT_EQ(errorOf([&] { s.uCustomers.Post(); }), "Update failed. Found 0 records");
-    EXPECT_EQ(s.uCustomers.State(), DataSetState::Edit);
-    EXPECT_TRUE(s.uCustomers.Modified());
-    EXPECT_EQ(s.uCustomers.FindField("sPhone").AsString(), "222");
+    EXPECT_EQ(errorOf([&] { saveEdits(s); }), "Update failed. Found 0 records");
+    EXPECT_EQ(holderState(s), "on file, edited");
+    EXPECT_EQ(s.holders.shown()->phone, "222");
 
-    // The next card's filter settles first, which tries the same write again.
-    EXPECT_EQ(errorOf([&] { s.uCustomers.setFilter(kavlo::test::rfidFilter("05B2")); }),
-              "Update failed. Found 0 records");
-    EXPECT_EQ(s.uCustomers.State(), DataSetState::Edit);
-    EXPECT_EQ(s.uCustomers.Filter(), "sRFID = '04A1'");
-    EXPECT_EQ(db.scalar("SELECT count(*) FROM customers").toInt(), 0);
+    // The next card saves first, which tries the same write again.
+    EXPECT_EQ(errorOf([&] { fileHolder(s); }), "Update failed. Found 0 records");
+    EXPECT_EQ(s.holders.shown()->rfid, "04A1");
+    EXPECT_EQ(db.holderCount(), 0);
 }

@@ -3,17 +3,12 @@
 
 #include "store/Transaction.h"
 
-#include "store/Connection.h"
-#include "store/Sales.h"
-#include "store/SqliteError.h"
-
 #include "common/OtherConnection.h"
+#include "common/Store.h"
 #include "common/TestDb.h"
 
 #include <gtest/gtest.h>
 
-using kavlo::store::Connection;
-using kavlo::store::Sales;
 using kavlo::store::SqliteError;
 using kavlo::store::Transaction;
 using kavlo::test::OtherConnection;
@@ -23,16 +18,13 @@ namespace {
 
 class TransactionTest : public testing::Test {
 protected:
-    TransactionTest()
-    {
-        conn.setDatabase(db.path());
-        conn.setBusyTimeout(0);
-    }
-    int saleCount() const { return db.scalar("SELECT count(*) FROM sales").toInt(); }
+    TransactionTest() { conn.setBusyTimeout(0); }
+    int saleCount() const { return db.saleCount(); }
 
     TestDb db;
-    Connection conn;
-    Sales sales{conn};
+    kavlo::test::Store s{db.path()};
+    kavlo::store::Connection& conn = s.UConn;
+    kavlo::store::Sales& sales = s.sales;
 };
 
 TEST_F(TransactionTest, KeepsOnlyWhatIsCommitted)

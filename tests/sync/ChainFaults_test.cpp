@@ -49,7 +49,7 @@ TEST(ChainFaults, ThreeCountersSyncingAtOnce)
     std::vector<ChainCounter*> counters;
     for (int i = 1; i <= 3; ++i) {
         ChainCounter& c = chain.addCounter(QStringLiteral("Shop %1").arg(i), QStringLiteral("shop_%1").arg(i));
-        store::SampleData data = store::SampleData::cardRecordFile(100 * i, 3000 * i);
+        test::SampleData data = test::SampleData::cardRecordFile(100 * i, 3000 * i);
         data.amount = 10 * i;
         data.amountCycle = 7;
         data.amountStep = -5;
@@ -94,7 +94,7 @@ TEST(ChainFaults, KavloSyncKilledAtRandomInstants)
 {
     Chain chain;
     ChainCounter& shop = chain.addCounter(QStringLiteral("Shop 1"), QStringLiteral("shop_1"));
-    shop.db->addSampleData(store::SampleData::cardRecordFile(300, 30000));
+    shop.db->addSampleData(test::SampleData::cardRecordFile(300, 30000));
     const qint64 total = 30000;
 
     const quint32 seed = QRandomGenerator::global()->generate();

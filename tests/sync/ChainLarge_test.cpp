@@ -19,7 +19,7 @@ TEST(ChainLarge, FirstSyncOfAMillionSales)
 {
     Chain chain;
     ChainCounter& shop = chain.addCounter(QStringLiteral("Shop 1"), QStringLiteral("shop_1"));
-    store::SampleData data = store::SampleData::reportPageFile(10'000, 1'000'000);
+    test::SampleData data = test::SampleData::reportPageFile(10'000, 1'000'000);
     shop.db->addSampleData(data);
 
     store::Connection kavlo;

@@ -194,7 +194,7 @@ TEST_F(CounterSyncTest, ASaleMissingBelowTheNewestSentIsSent)
 
 TEST_F(CounterSyncTest, TheServerStoppedInTheMiddleOfASyncLosesNothing)
 {
-    shop.db->addSampleData(store::SampleData::cardRecordFile(50, 5000));
+    shop.db->addSampleData(test::SampleData::cardRecordFile(50, 5000));
     sync::SyncOptions options;
     options.batchRows = 500;
     int batches = 0;

@@ -36,7 +36,7 @@ protected:
         wasSet = qEnvironmentVariableIsSet("KAVLO_EXTRA_PORTS");
         savedPorts = qgetenv("KAVLO_EXTRA_PORTS");
         // Not the default name: a machine with a real ttyUSB0 would select it.
-        link.port().setPort(MissingPort);
+        link.setPort(MissingPort);
     }
     void TearDown() override
     {
@@ -52,7 +52,7 @@ protected:
     {
         bar = std::make_unique<PortBar>(&combo, &refresh, &connectButton, link, prompts);
         // Runs after the bar's own reaction, so it sees the caption it set.
-        QObject::connect(&link.port(), &link::SerialLink::afterClose,
+        QObject::connect(&link, &link::ReaderLink::afterClose,
                          [this] { captions << connectButton.text(); });
     }
 
@@ -115,8 +115,8 @@ TEST_F(PortBarTest, StartsWithTheListAndNothingSelected)
     EXPECT_EQ(combo.currentIndex(), -1);
     EXPECT_FALSE(combo.isEditable());
     EXPECT_EQ(connectButton.text(), "Connect");
-    EXPECT_FALSE(link.port().Connected());
-    EXPECT_EQ(link.port().Port(), MissingPort); // filling the list picks nothing
+    EXPECT_FALSE(link.Connected());
+    EXPECT_EQ(link.Port(), MissingPort); // filling the list picks nothing
 }
 
 // The list is filled after the window first shows, not while it is built:
@@ -140,7 +140,7 @@ TEST_F(PortBarTest, ASelectionMadeInCodeCountsAsAPick)
     offer({a.path(), b.path()});
     makeBar();
     combo.setCurrentIndex(combo.findText(b.path()));
-    EXPECT_EQ(link.port().Port(), b.path());
+    EXPECT_EQ(link.Port(), b.path());
     refresh.click();
     EXPECT_EQ(selected(), b.path());
 }
@@ -148,19 +148,19 @@ TEST_F(PortBarTest, ASelectionMadeInCodeCountsAsAPick)
 TEST_F(PortBarTest, RefreshSelectsThePortIgnoringCase)
 {
     offer({"/tmp/kavlo-a", "/tmp/kavlo-b"});
-    link.port().setPort("/TMP/KAVLO-B");
+    link.setPort("/TMP/KAVLO-B");
     makeBar();
     EXPECT_EQ(selected(), "/tmp/kavlo-b");
-    EXPECT_EQ(link.port().Port(), "/TMP/KAVLO-B");
+    EXPECT_EQ(link.Port(), "/TMP/KAVLO-B");
 }
 
 TEST_F(PortBarTest, ConnectWithThePortUnlistedDoesNothing)
 {
     offer({b.path()});
-    link.port().setPort(a.path());
+    link.setPort(a.path());
     makeBar();
     connectButton.click();
-    EXPECT_FALSE(link.port().Connected());
+    EXPECT_FALSE(link.Connected());
     EXPECT_EQ(connectButton.text(), "Connect");
     EXPECT_TRUE(prompts.notices.isEmpty());
 }
@@ -168,12 +168,12 @@ TEST_F(PortBarTest, ConnectWithThePortUnlistedDoesNothing)
 TEST_F(PortBarTest, ConnectRefreshesAndOpensAPortThatHasAppeared)
 {
     offer({b.path()});
-    link.port().setPort(a.path());
+    link.setPort(a.path());
     makeBar();
     offer({b.path(), a.path()}); // the device is plugged in
     connectButton.click();
     EXPECT_EQ(selected(), a.path());
-    EXPECT_TRUE(link.port().Connected());
+    EXPECT_TRUE(link.Connected());
     EXPECT_EQ(connectButton.text(), "Disconnect");
     EXPECT_EQ(prompts.notices, QStringList({"Connected"}));
 }
@@ -183,18 +183,18 @@ TEST_F(PortBarTest, PickConnectDisconnect)
     offer({a.path(), b.path()});
     makeBar();
     pick(a.path());
-    EXPECT_EQ(link.port().Port(), a.path());
-    EXPECT_FALSE(link.port().Connected());
+    EXPECT_EQ(link.Port(), a.path());
+    EXPECT_FALSE(link.Connected());
     EXPECT_TRUE(prompts.notices.isEmpty());
 
     recordCaptionAtNotices();
     connectButton.click();
-    EXPECT_TRUE(link.port().Connected());
+    EXPECT_TRUE(link.Connected());
     EXPECT_EQ(prompts.notices, QStringList({"Connected"}));
     EXPECT_EQ(captions, QStringList({"Disconnect"})); // caption set before the notice
 
     connectButton.click();
-    EXPECT_FALSE(link.port().Connected());
+    EXPECT_FALSE(link.Connected());
     EXPECT_EQ(connectButton.text(), "Connect");
     EXPECT_EQ(prompts.notices.size(), 1);
 }
@@ -221,13 +221,13 @@ TEST_F(PortBarTest, PickingAnotherPortWhileOpenMovesTheLink)
     makeBar();
     pick(a.path());
     connectButton.click();
-    ASSERT_TRUE(link.port().Connected());
+    ASSERT_TRUE(link.Connected());
 
     recordCaptionAtNotices();
     pick(b.path());
     EXPECT_EQ(captions, QStringList({"Connect", "Disconnect"}));
     EXPECT_EQ(prompts.notices, QStringList({"Connected", "Connected"}));
-    EXPECT_TRUE(link.port().Connected());
+    EXPECT_TRUE(link.Connected());
     link.WriteStr("addLoad=5");
     EXPECT_EQ(b.read(), "addLoad=5");
     EXPECT_EQ(a.read(), QByteArray());
@@ -239,10 +239,10 @@ TEST_F(PortBarTest, PickingAPortThatWillNotOpenLeavesTheLinkClosed)
     makeBar();
     pick(a.path());
     connectButton.click();
-    ASSERT_TRUE(link.port().Connected());
+    ASSERT_TRUE(link.Connected());
 
     pick(MissingPort + "-2");
-    EXPECT_FALSE(link.port().Connected());
+    EXPECT_FALSE(link.Connected());
     EXPECT_EQ(connectButton.text(), "Connect");
     EXPECT_EQ(prompts.notices.size(), 1);
 }
@@ -260,7 +260,7 @@ TEST_F(PortBarTest, ConnectToAPortThatWillNotOpenSaysWhy)
     for (const QString& port : unopenable) {
         pick(port);
         connectButton.click();
-        EXPECT_FALSE(link.port().Connected()) << qPrintable(port);
+        EXPECT_FALSE(link.Connected()) << qPrintable(port);
         EXPECT_EQ(connectButton.text(), "Connect") << qPrintable(port);
         ASSERT_FALSE(prompts.errors.isEmpty()) << qPrintable(port);
         EXPECT_TRUE(prompts.errors.last().startsWith("The port " + port + " could not be opened: "))
@@ -289,10 +289,10 @@ TEST_F(PortBarTest, RefreshWhileConnectedKeepsTheLinkOpen)
     makeBar();
     pick(a.path());
     connectButton.click();
-    ASSERT_TRUE(link.port().Connected());
+    ASSERT_TRUE(link.Connected());
 
     refresh.click();
-    EXPECT_TRUE(link.port().Connected());
+    EXPECT_TRUE(link.Connected());
     EXPECT_EQ(selected(), a.path());
 
     // The connected port is no longer listed: nothing is selected, and
@@ -301,15 +301,15 @@ TEST_F(PortBarTest, RefreshWhileConnectedKeepsTheLinkOpen)
     refresh.click();
     EXPECT_EQ(items(), link::ListPorts());
     EXPECT_EQ(combo.currentIndex(), -1);
-    EXPECT_TRUE(link.port().Connected());
-    EXPECT_EQ(link.port().Port(), a.path());
+    EXPECT_TRUE(link.Connected());
+    EXPECT_EQ(link.Port(), a.path());
     connectButton.click();
-    EXPECT_TRUE(link.port().Connected());
+    EXPECT_TRUE(link.Connected());
     EXPECT_EQ(connectButton.text(), "Disconnect");
 
     pick(b.path());
-    EXPECT_TRUE(link.port().Connected());
-    EXPECT_EQ(link.port().Port(), b.path());
+    EXPECT_TRUE(link.Connected());
+    EXPECT_EQ(link.Port(), b.path());
     EXPECT_EQ(prompts.notices.size(), 2);
 }
 
@@ -324,7 +324,7 @@ TEST_F(PortBarTest, DeviceGoneShowsConnect)
 
     device->hangUp();
     EXPECT_TRUE(SpinUntil([&] { return connectButton.text() == "Connect"; }, 1000));
-    EXPECT_FALSE(link.port().Connected());
+    EXPECT_FALSE(link.Connected());
     ASSERT_EQ(prompts.errors.size(), 1); // told once
     EXPECT_TRUE(prompts.errors.front().startsWith("The card reader was disconnected (the device "))
         << qPrintable(prompts.errors.front());
@@ -335,7 +335,7 @@ TEST_F(PortBarTest, DeviceGoneShowsConnect)
     refresh.click();
     pick(again.path());
     connectButton.click();
-    EXPECT_TRUE(link.port().Connected());
+    EXPECT_TRUE(link.Connected());
     EXPECT_EQ(prompts.notices.size(), 2);
 }
 

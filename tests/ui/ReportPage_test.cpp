@@ -3,7 +3,6 @@
 #include "common/ScriptedPrompts.h"
 #include "common/TestDb.h"
 #include "store/Connection.h"
-#include "store/SalesQuery.h"
 #include "store/SalesReport.h"
 #include "ui/FormWindow.h"
 #include "ui/SalesGridModel.h"
@@ -54,10 +53,12 @@ protected:
         EXPECT_TRUE(w.show());
     }
 
+    // An invalid date leaves the field empty.
     void listDays(QDate from, QDate to)
     {
-        f.edtDateFrom->setValue(from);
-        f.edtDateTo->setValue(to);
+        const auto day = [](QDate d) { return d.isValid() ? std::optional<QDate>(d) : std::nullopt; };
+        f.edtDateFrom->setValue(day(from));
+        f.edtDateTo->setValue(day(to));
         f.RzButton12->click();
     }
     QTableView* grid() { return f.RzDBGrid1; }
@@ -208,10 +209,13 @@ TEST_F(ReportPageTest, StatusBarCountsAndTotalsTheListedSales)
         QDate from, to;
         const char* text;
     } cases[] = {
-        {QDate(2022, 11, 15), QDate(2022, 11, 16), "4 sales · Total ₱1,204.50"},
-        {QDate(2022, 11, 16), QDate(2022, 11, 16), "3 sales · Total ₱1,204.50"},
-        {QDate(2022, 11, 17), QDate(2022, 11, 17), "1 sale · Total ₱70.00"},
-        {QDate(2022, 11, 18), QDate(2022, 11, 18), "0 sales · Total ₱0.00"},
+        {QDate(2022, 11, 15), QDate(2022, 11, 16), "4 sales from 2022-11-15 to 2022-11-16 · Total ₱1,204.50"},
+        {QDate(2022, 11, 16), QDate(2022, 11, 16), "3 sales from 2022-11-16 to 2022-11-16 · Total ₱1,204.50"},
+        {QDate(2022, 11, 17), QDate(2022, 11, 17), "1 sale from 2022-11-17 to 2022-11-17 · Total ₱70.00"},
+        {QDate(2022, 11, 18), QDate(2022, 11, 18), "0 sales from 2022-11-18 to 2022-11-18 · Total ₱0.00"},
+        // An empty field shows nothing; the summary names what was listed.
+        {QDate(), QDate(2022, 11, 16), "4 sales from the first sale to 2022-11-16 · Total ₱1,204.50"},
+        {QDate(2022, 11, 16), QDate(), "0 sales from 2022-11-16 to no date · Total ₱0.00"},
     };
     for (const Case& c : cases) {
         listDays(c.from, c.to);
@@ -220,7 +224,28 @@ TEST_F(ReportPageTest, StatusBarCountsAndTotalsTheListedSales)
     }
     db.changeSaleAmount(1, -1300);
     listDays(QDate(2022, 11, 16), QDate(2022, 11, 16));
-    EXPECT_EQ(summary->text(), utf8("3 sales · Total ₱-1,330.00"));
+    EXPECT_EQ(summary->text(), utf8("3 sales from 2022-11-16 to 2022-11-16 · Total ₱-1,330.00"));
+
+    // The fields changed after "Report" leave the summary as it was listed.
+    f.edtDateFrom->setValue(QDate(2022, 11, 1));
+    EXPECT_EQ(summary->text(), utf8("3 sales from 2022-11-16 to 2022-11-16 · Total ₱-1,330.00"));
+}
+
+// A text that is no date empties its field without a message; the summary
+// says the list starts at the first sale.
+TEST_F(ReportPageTest, TypedTextThatIsNoDateListsFromTheFirstSaleAndSaysSo)
+{
+    listDays(QDate(2022, 11, 16), QDate(2022, 11, 16));
+    QLineEdit* from = editor(f.edtDateFrom);
+    QTest::mouseClick(from, Qt::LeftButton, {}, QPoint(5, from->height() / 2));
+    QTest::keyClick(f.edtDateFrom, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(f.edtDateFrom, "2022-13-01");
+    QTest::mouseClick(f.RzButton12, Qt::LeftButton);
+    EXPECT_EQ(f.edtDateFrom->text(), "");
+    EXPECT_EQ(model()->rowCount(), 4);
+    EXPECT_EQ(page->lblSalesSummary->text(), utf8("4 sales from the first sale to 2022-11-16 · Total ₱1,204.50"));
+    EXPECT_TRUE(prompts.errors.isEmpty());
+    EXPECT_TRUE(prompts.notices.isEmpty());
 }
 
 TEST_F(ReportPageTest, AFailedReportShowsTheErrorAndLeavesTitlesOnly)

@@ -7,7 +7,6 @@
 #include "card/PendingLoads.h"
 #include "core/Numbers.h"
 #include "link/ReaderLink.h"
-#include "link/SerialLink.h"
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -119,8 +118,8 @@ bool Lane::setUp()
     }
 
     m_link = std::make_unique<link::ReaderLink>();
-    m_link->port().setPort(device);
-    m_link->port().Open();
+    m_link->setPort(device);
+    m_link->Open();
     if (!m_link->Connected()) {
         m_result.problems << QStringLiteral("lane %1: %2 did not open").arg(m_config.index).arg(device);
         ++m_result.stalls;
@@ -261,8 +260,7 @@ bool Lane::waitQuiet(const char* what)
     const int synced = m_sim->synced();
     m_sim->say(QStringLiteral("sync"));
     return waitFor([&] { return m_sim->synced() > synced; }, m_config.confirmMs + kStoreMarginMs, what)
-        && waitFor([&] { return m_link->buffer().size() == 0 && !m_link->bufferTimer().isActive(); },
-                   kStoreMarginMs, what);
+        && waitFor([&] { return m_link->allHandedOver(); }, kStoreMarginMs, what);
 }
 
 bool Lane::switchCard()
@@ -422,7 +420,7 @@ void Lane::finish()
         m_result.problems << QStringLiteral("lane %1: the simulator did not end cleanly: %2")
                                  .arg(m_config.index)
                                  .arg(m_sim->tail().join(QStringLiteral(" | ")));
-    m_link->port().Close();
+    m_link->Close();
 
     QFile ledger(m_ledgerPath);
     if (!ledger.open(QIODevice::ReadOnly)) {

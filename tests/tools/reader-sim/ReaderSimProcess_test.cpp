@@ -1,5 +1,4 @@
 #include "link/ReaderLink.h"
-#include "link/SerialLink.h"
 
 #include "common/EventLoopWait.h"
 
@@ -17,7 +16,6 @@ namespace kavlo::sim {
 namespace {
 
 using link::ReaderLink;
-using link::SerialLink;
 using test::SpinFor;
 using test::SpinUntil;
 
@@ -26,7 +24,7 @@ class ReaderSimProcess : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        link.port().Close();
+        link.Close();
         if (sim.state() != QProcess::NotRunning) {
             sim.closeWriteChannel();
             if (!sim.waitForFinished(2000))
@@ -51,9 +49,9 @@ protected:
         ASSERT_TRUE(sim.waitForStarted(5000)) << qPrintable(sim.errorString());
         ASSERT_TRUE(SpinUntil([this] { return !output.isEmpty(); }, 5000));
         devicePath = output.first();
-        link.port().setPort(devicePath);
-        link.port().Open();
-        ASSERT_TRUE(link.port().Connected()) << qPrintable(devicePath);
+        link.setPort(devicePath);
+        link.Open();
+        ASSERT_TRUE(link.Connected()) << qPrintable(devicePath);
         clock.start();
     }
 

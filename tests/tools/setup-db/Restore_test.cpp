@@ -1,6 +1,6 @@
 // kavlo-setup-db --restore BACKUP DB, run as an administrator would run it.
 
-#include "store/StoreFixture.h"
+#include "common/Store.h"
 
 #include "common/TestDb.h"
 
@@ -84,7 +84,7 @@ TEST_F(RestoreTest, PutsTheBackupBackAndKeepsTheReplacedFile)
 
     // The program works on the restored file.
     Store s(db.path());
-    s.saveSale("04A1", 5);
+    s.sales.record("04A1", 5);
     EXPECT_EQ(db.saleCount(), 2);
 }
 
@@ -185,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   "holds no tables customers and sales"},
                     BadBackupCase{"Damaged", [] {
                                       TestDb damaged;
-                                      kavlo::store::SampleData sales; // enough to fill many pages
+                                      kavlo::test::SampleData sales; // enough to fill many pages
                                       sales.sales = 2000;
                                       sales.walkInEvery = 1;
                                       damaged.addSampleData(sales);

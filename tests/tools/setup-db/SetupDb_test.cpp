@@ -1,6 +1,6 @@
 // The set-up tool, run as the operator would run it.
 
-#include "store/StoreFixture.h"
+#include "common/Store.h"
 
 #include "common/TestDb.h"
 
@@ -48,10 +48,9 @@ TEST(SetupDb, CreatesANewFileTheStoreOpens)
     EXPECT_EQ(entries(dir.dir()), QStringList{"loader.db"}); // no journal left
 
     Store s(dir.path());
-    s.lookUp("04A1");
-    EXPECT_EQ(s.uCustomers.RecordCount(), 0);
-    s.appendHolder("04A1", "Staff/Customer");
-    s.saveSale("04A1", 100);
+    EXPECT_FALSE(s.holders.show("04A1", "Staff/Customer")); // not on file: filed
+    s.sales.record("04A1", 100);
+    EXPECT_TRUE(s.holders.show("04A1", "Staff/Customer"));
 }
 
 struct ExistingCase {

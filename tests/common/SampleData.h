@@ -3,8 +3,10 @@
 #include <QString>
 
 namespace kavlo::store {
-
 class Connection;
+}
+
+namespace kavlo::test {
 
 // Made-up holders and sales for measuring the program on a file that has
 // grown large. Texts marked "printf" are SQLite printf() formats of one
@@ -49,6 +51,6 @@ struct SampleData {
 };
 
 // Adds them to the file in one transaction. Throws StoreError.
-void AddSampleData(Connection& conn, const SampleData& data);
+void AddSampleData(store::Connection& conn, const SampleData& data);
 
-} // namespace kavlo::store
+} // namespace kavlo::test

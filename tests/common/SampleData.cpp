@@ -1,4 +1,4 @@
-#include "store/SampleData.h"
+#include "common/SampleData.h"
 
 #include "store/Connection.h"
 #include "store/Statement.h"
@@ -8,7 +8,11 @@
 
 #include <utility>
 
-namespace kavlo::store {
+namespace kavlo::test {
+
+using store::Connection;
+using store::Statement;
+using store::Transaction;
 
 namespace {
 
@@ -115,4 +119,4 @@ SampleData SampleData::printedReportFile(int holders, int sales)
     return d;
 }
 
-} // namespace kavlo::store
+} // namespace kavlo::test
