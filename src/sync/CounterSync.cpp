@@ -94,7 +94,7 @@ RoundReport CounterSync::run(store::SyncProgress& progress)
         progress.checkTarget = me.lastSaleId;
         progress.checkedSinceChange = 0;
     }
-    if (fingerprint.isEmpty() || fingerprint != progress.holdersFingerprint) {
+    if (m_options.checkAll || fingerprint.isEmpty() || fingerprint != progress.holdersFingerprint) {
         report.holdersSent = sendHolders(me.id);
         progress.holdersFingerprint = fingerprint;
     }
@@ -109,6 +109,10 @@ qint64 CounterSync::sendHolders(int counterId)
 {
     if (!m_sentHolders)
         m_sentHolders = m_state.sentHolders();
+    // A full check sends every holder again; the central database keeps
+    // the ones that did not change as they are.
+    if (m_options.checkAll)
+        m_sentHolders->clear();
     // Read whole first, so loader.db is not kept locked while the central
     // database works.
     std::vector<store::SyncHolder> changed;

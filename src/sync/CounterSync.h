@@ -28,7 +28,7 @@ struct SyncOptions {
     // Sent sales compared with loader.db per round, besides the newest; the
     // check goes round all of them over the rounds.
     int checkRows = 2000;
-    // Compare every sent sale this round.
+    // Compare every sent sale this round, and send every holder again.
     bool checkAll = false;
     // Asked while waiting for the central database: true gives up.
     std::function<bool()> stopRequested;

@@ -177,6 +177,20 @@ TEST_F(CounterSyncTest, OlderSalesAreCheckedSliceBySliceAndAllAtOnceOnRequest)
     EXPECT_EQ(report.differences.size(), 2u);
 }
 
+TEST_F(CounterSyncTest, ACheckOfEverythingSendsTheHoldersAgain)
+{
+    addShopData();
+    syncOf(shop)->round();
+    // The central copy lost a holder (a hand edit there); the notes say it
+    // was sent, so only a check of everything brings it back.
+    chain.server().exec(QString::fromLatin1(Chain::kDatabase), QStringLiteral("DELETE FROM kavlo.holders WHERE local_id = 2"));
+    EXPECT_EQ(syncOf(shop)->round().holdersSent, 0);
+    sync::SyncOptions all;
+    all.checkAll = true;
+    EXPECT_EQ(syncOf(shop, all)->round().holdersSent, 2);
+    EXPECT_EQ(chain.centralHolders(shop), shop.db->holdersAsText());
+}
+
 TEST_F(CounterSyncTest, ASaleMissingBelowTheNewestSentIsSent)
 {
     addShopData();
