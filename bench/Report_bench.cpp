@@ -7,11 +7,11 @@
 #include "report/FontMeasure.h"
 #include "report/PagePainter.h"
 #include "report/PreparedReport.h"
-#include "report/PrintSales.h"
-#include "report/ReportPreview.h"
+#include "report/ReportText.h"
 #include "store/Connection.h"
 #include "store/SalesList.h"
 #include "common/SampleData.h"
+#include "ui/ReportPreview.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -42,19 +42,20 @@ test::TestDb& SalesFile(int n)
     return bench::SampleFile("printed report " + std::to_string(n), test::SampleData::printedReportFile(5000, n));
 }
 
-std::vector<store::SaleRow> Listed(int n)
+std::shared_ptr<const SaleRows> Listed(int n)
 {
     store::Connection conn;
     conn.setDatabase(SalesFile(n).path());
-    return store::ListSales(conn, QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30"));
+    return std::make_shared<const SaleRows>(store::ListSales(conn, QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30")));
 }
 
-report::PreparedReport Prepared(std::vector<store::SaleRow> rows)
+report::PreparedReport Prepared(std::shared_ptr<const SaleRows> rows)
 {
     report::PreparedReport::Inputs inputs;
     inputs.getValue = [](const QString& name, QVariant& value) {
         report::DateRangeValue(name, value, QStringLiteral("2026-11-01"), QStringLiteral("2026-11-30"));
     };
+    inputs.total = TotalOf(*rows);
     return report::PreparedReport(report::SalesReport(), std::move(rows), inputs);
 }
 
@@ -97,7 +98,7 @@ BENCHMARK(BM_KavloReportPdf)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillis
 // In the process: prepare, lay out and write every page to a PDF in memory.
 void BM_LayoutAndPdf(benchmark::State& state)
 {
-    const std::vector<store::SaleRow> rows = Listed(int(state.range(0)));
+    const std::shared_ptr<const SaleRows> rows = Listed(int(state.range(0)));
     int pages = 0;
     for (auto _ : state) {
         const report::PreparedReport prepared = Prepared(rows);
@@ -146,14 +147,14 @@ BENCHMARK(BM_BarePdfWriter)->Arg(10'000)->Unit(benchmark::kMillisecond)->UseReal
 // From the listed rows to the first page painted in the preview.
 void BM_PreviewFirstPage(benchmark::State& state)
 {
-    const std::vector<store::SaleRow> rows = Listed(int(state.range(0)));
+    const std::shared_ptr<const SaleRows> rows = Listed(int(state.range(0)));
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         const report::PreparedReport prepared = Prepared(rows);
-        report::ReportPreview preview(prepared);
+        ui::ReportPreview preview(prepared);
         bool painted = false;
-        QObject::connect(preview.pageView(), &report::PageView::painted, [&](int) { painted = true; });
+        QObject::connect(preview.pageView(), &ui::PageView::painted, [&](int) { painted = true; });
         preview.show();
         if (!QTest::qWaitFor([&] { return painted; }, 30000)) {
             state.SkipWithError("no page painted");
@@ -169,7 +170,7 @@ BENCHMARK(BM_PreviewFirstPage)->Arg(100'000)->Unit(benchmark::kMillisecond)->Use
 void BM_PreviewNextPage(benchmark::State& state)
 {
     const report::PreparedReport prepared = Prepared(Listed(int(state.range(0))));
-    report::ReportPreview preview(prepared);
+    ui::ReportPreview preview(prepared);
     preview.show();
     int page = 0;
     for (auto _ : state) {

@@ -3,9 +3,10 @@
 // row, with and without the indexes of db/schema.sql.
 //
 // - one month, "Report" as the page runs it (statement, rows, grid), against
-//   the sqlite3 shell running the same statement on the same file, taking
-//   turns: ours_ms / shell_ms (ratio) by wall time, and by CPU time
-//   (cpu_ratio), which a busy machine disturbs less;
+//   the sqlite3 shell running the same statement on the same file, in
+//   paired rounds that take turns: the median of the rounds' ratios by wall
+//   time (ratio) and by CPU time (cpu_ratio), which a busy machine disturbs
+//   less;
 // - the whole ten years listed in the page's grid (best_ms, best_cpu_ms),
 //   with the peak memory of the run (peak_MB, from VmHWM after resetting it)
 //   and the time to make the last row current and repaint (scroll_ms);
@@ -86,6 +87,13 @@ struct Times {
     }
 };
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 double cpuMs(int who)
 {
     rusage usage{};
@@ -97,7 +105,7 @@ double cpuMs(int who)
 // The sqlite3 shell running the same statement with the same bound texts,
 // its output to /dev/null. Wall time from start to exit; CPU time of the
 // child (user and system).
-bool runShell(const QString& path, const QString& from, const QString& to, Times& best)
+bool runShell(const QString& path, const QString& from, const QString& to, Times& took)
 {
     const QString script = QStringLiteral(".parameter init\n"
                                           ".parameter set :dFrom \"'%1'\"\n"
@@ -115,7 +123,7 @@ bool runShell(const QString& path, const QString& from, const QString& to, Times
     shell.closeWriteChannel();
     if (!shell.waitForFinished(120'000) || shell.exitCode() != 0)
         return false;
-    best.keepBest(timer.nsecsElapsed() / 1e6, cpuMs(RUSAGE_CHILDREN) - cpuBefore);
+    took = {timer.nsecsElapsed() / 1e6, cpuMs(RUSAGE_CHILDREN) - cpuBefore};
     return true;
 }
 
@@ -145,34 +153,49 @@ struct Page {
     std::unique_ptr<ui::ReportPage> page;
 };
 
-// Ours and the shell's runs take turns, so both see the same load on the
-// machine; the best of each counts.
+// Rounds of one run of ours and one of the shell's, in alternating order
+// (ours first in odd rounds, the shell first in even ones), so both see the
+// same load on the machine and neither always gets the warmer cache. Each
+// round gives one ratio; the medians of the rounds' ratios and times count.
 void oneMonth(benchmark::State& state, test::TestDb::Kind kind)
 {
     const QString path = bigFile(kind).path();
     Page page(path);
-    Times ours;
-    Times shell;
-    for (auto _ : state) {
+    std::vector<double> oursWall, oursCpu, shellWall, shellCpu, ratio, cpuRatio;
+    const auto runOurs = [&](Times& took) {
         const double cpuBefore = cpuMs(RUSAGE_SELF);
         QElapsedTimer timer;
         timer.start();
         page.list(kMonthFrom, kMonthTo);
-        ours.keepBest(timer.nsecsElapsed() / 1e6, cpuMs(RUSAGE_SELF) - cpuBefore);
-        state.PauseTiming();
-        if (!page.prompts.errors.isEmpty() || page.page->report().count() == 0)
-            state.SkipWithError("no rows");
-        if (!runShell(path, kMonthFrom, kMonthTo, shell))
-            state.SkipWithError("the sqlite3 shell failed");
-        state.ResumeTiming();
+        took = {timer.nsecsElapsed() / 1e6, cpuMs(RUSAGE_SELF) - cpuBefore};
+        return page.prompts.errors.isEmpty() && page.page->report().count() > 0;
+    };
+    for (auto _ : state) {
+        Times ours, shell;
+        const bool oursFirst = ratio.size() % 2 == 0;
+        bool ok = oursFirst ? runOurs(ours) : true;
+        ok = ok && runShell(path, kMonthFrom, kMonthTo, shell);
+        ok = ok && (oursFirst || runOurs(ours));
+        if (!ok) {
+            state.SkipWithError("no rows, or the sqlite3 shell failed");
+            return;
+        }
+        state.SetIterationTime(ours.wall / 1e3);
+        oursWall.push_back(ours.wall);
+        oursCpu.push_back(ours.cpu);
+        shellWall.push_back(shell.wall);
+        shellCpu.push_back(shell.cpu);
+        ratio.push_back(ours.wall / shell.wall);
+        cpuRatio.push_back(ours.cpu / shell.cpu);
     }
     state.counters["rows"] = page.page->report().count();
-    state.counters["ours_ms"] = ours.wall;
-    state.counters["shell_ms"] = shell.wall;
-    state.counters["ratio"] = ours.wall / shell.wall;
-    state.counters["ours_cpu_ms"] = ours.cpu;
-    state.counters["shell_cpu_ms"] = shell.cpu;
-    state.counters["cpu_ratio"] = ours.cpu / shell.cpu;
+    state.counters["ours_ms"] = median(oursWall);
+    state.counters["shell_ms"] = median(shellWall);
+    state.counters["ratio"] = median(ratio);
+    state.counters["ours_cpu_ms"] = median(oursCpu);
+    state.counters["shell_cpu_ms"] = median(shellCpu);
+    state.counters["cpu_ratio"] = median(cpuRatio);
+    state.counters["cpu_ratio_max"] = *std::max_element(cpuRatio.begin(), cpuRatio.end());
 }
 
 void BM_Report_OneMonth_Indexed(benchmark::State& state)
@@ -238,8 +261,8 @@ void BM_Report_TenYears(benchmark::State& state)
     state.counters["scroll_ms"] = scrollMs;
 }
 
-BENCHMARK(BM_Report_OneMonth_Indexed)->Unit(benchmark::kMillisecond)->Iterations(15);
-BENCHMARK(BM_Report_OneMonth_NoIndex)->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_Report_OneMonth_Indexed)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
+BENCHMARK(BM_Report_OneMonth_NoIndex)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 BENCHMARK(BM_Report_TenYears)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

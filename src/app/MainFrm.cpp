@@ -11,7 +11,7 @@
 #include "ui/HolderBinding.h"
 #include "ui/PressedKey.h"
 #include "ui/PortBar.h"
-#include "report/PrintSales.h"
+#include "ui/PrintSales.h"
 #include "ui/ReportPage.h"
 
 #include <QAction>
@@ -52,7 +52,7 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
                                   this);
     m_portBar = new ui::PortBar(ui.ComComboBox, ui.RzBitBtn1, ui.btnConnect, *m_link, *m_prompts, this);
     m_reportPage = new ui::ReportPage(ui, m_counter->connection(), *m_prompts, this);
-    m_print = std::make_unique<report::PrintSales>(PrintedPage(*m_reportPage), *m_prompts, this);
+    m_print = std::make_unique<ui::PrintSales>(PrintedPage(*m_reportPage), this);
     wire();
 
     const QString dir = options.databaseDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.databaseDir;
@@ -67,9 +67,10 @@ TfrmMain::~TfrmMain() = default;
 // What "Print" reads of the Report page: the listed rows, "Report" when
 // nothing is listed yet or the fields changed since, the date fields and the
 // days listed, and the last row made current.
-report::PrintSales::Page TfrmMain::PrintedPage(ui::ReportPage& page)
+ui::PrintSales::Page TfrmMain::PrintedPage(ui::ReportPage& page)
 {
     return {.listedRows = [&page] { return page.isOpen() ? &page.rows() : nullptr; },
+            .listedTotal = [&page] { return page.report().total(); },
             .listRows = [&page] { page.RzButton12Click(); },
             .dateFrom = [&page] { return page.firstDayText(); },
             .dateTo = [&page] { return page.lastDayText(); },

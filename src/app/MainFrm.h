@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/PrintSales.h"
+#include "ui/PrintSales.h"
 #include "ui/MainForm.h"
 
 #include <QDate>
@@ -66,7 +66,7 @@ public:
     ui::HolderBinding& holderBoxes() { return *dsCustomers; }
     store::Holders& holders();
     ui::ReportPage& reportPage() { return *m_reportPage; }
-    report::PrintSales& printSales() { return *m_print; }
+    ui::PrintSales& printSales() { return *m_print; }
     // Null after close.
     SyncRunner* sync() { return m_sync.get(); }
     bool keyPreview() const { return m_keyPreview; }
@@ -81,7 +81,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static report::PrintSales::Page PrintedPage(ui::ReportPage& page);
+    static ui::PrintSales::Page PrintedPage(ui::ReportPage& page);
     // Start-up: tabs hidden, loader.db opened, the no-card state, title,
     // report dates, the Card Info page and key preview.
     void FormCreate(const QString& databasePath);
@@ -113,7 +113,7 @@ private:
     // widgets' last events when the window goes.
     card::Counter* m_counter = nullptr;
     ui::ReportPage* m_reportPage = nullptr;
-    std::unique_ptr<report::PrintSales> m_print; // "Print" (RzButton13Click)
+    std::unique_ptr<ui::PrintSales> m_print; // "Print" (RzButton13Click)
     bool m_keyPreview = false;
     // A member, so it goes before the counter and its connection do.
     std::unique_ptr<BackupRunner> m_backup;

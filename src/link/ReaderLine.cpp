@@ -9,8 +9,8 @@
 
 namespace kavlo::link {
 
-ReaderLine::ReaderLine(QObject* parent)
-    : QObject(parent)
+ReaderLine::ReaderLine(Listener listener)
+    : m_listener(std::move(listener))
 {
 }
 
@@ -84,7 +84,7 @@ void ReaderLine::handOverEnded()
     const qint64 now = SteadyMs();
     while (std::optional<MessageFramer::Message> message = m_framer.take(now)) {
         ++m_framed;
-        emit messageFramed(message->text, message->firstByteMs);
+        m_listener.message(*message);
     }
     scheduleHandOver();
 }
@@ -104,7 +104,7 @@ void ReaderLine::lineLost(const QString& reason)
     m_framer.discard();
     m_silenceTimer->stop();
     m_events.push_back({PortEvent::Kind::Lost, reason});
-    emit portEventsWaiting();
+    m_listener.portEventsWaiting();
 }
 
 } // namespace kavlo::link

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "link/MessageFramer.h"
+#include "link/ThreadCall.h"
 
-#include <QObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -18,10 +19,9 @@ class SerialLink;
 // ReaderLink): the serial link, the framer and the silence timer. Each
 // arrival is stamped when it is taken from the line, so a message ends
 // where the line fell silent, whatever the thread that handles the
-// messages is doing. Every function runs on the reader's thread.
-class ReaderLine : public QObject {
-    Q_OBJECT
-
+// messages is doing. Every function, the listener's included, runs on the
+// reader's thread.
+class ReaderLine : public CallTarget {
 public:
     // What happened to the port, in order, for ReaderLink to tell.
     struct PortEvent {
@@ -37,7 +37,14 @@ public:
         quint64 framed = 0;
     };
 
-    explicit ReaderLine(QObject* parent = nullptr);
+    struct Listener {
+        std::function<void(const MessageFramer::Message&)> message;
+        // An event came from the line itself (the device failed), not
+        // from an operation asked for: takeEvents() has something.
+        std::function<void()> portEventsWaiting;
+    };
+
+    explicit ReaderLine(Listener listener);
 
     // Makes the serial link and the timer; called once, on the reader's
     // thread, so they belong to it.
@@ -55,12 +62,6 @@ public:
     // count as held.
     Progress progress();
 
-signals:
-    void messageFramed(const QString& message, qint64 firstByteMs);
-    // An event came from the line itself (the device failed), not from an
-    // operation asked for: takeEvents() has something.
-    void portEventsWaiting();
-
 private:
     // Bytes are waiting: read them, stamp them, and count the silence anew.
     void takeArrivedBytes(int count);
@@ -71,6 +72,7 @@ private:
     // still arriving is dropped.
     void lineLost(const QString& reason);
 
+    Listener m_listener;
     SerialLink* m_serial = nullptr;
     MessageFramer m_framer;
     QTimer* m_silenceTimer = nullptr;

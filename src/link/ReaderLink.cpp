@@ -2,8 +2,6 @@
 
 #include "link/PortList.h"
 
-#include <QMetaObject>
-
 #include <chrono>
 #include <thread>
 #include <type_traits>
@@ -15,23 +13,26 @@ auto ReaderLink::onReaderThread(Work&& work)
 {
     using Result = std::invoke_result_t<Work>;
     if constexpr (std::is_void_v<Result>) {
-        QMetaObject::invokeMethod(m_line, std::forward<Work>(work), Qt::BlockingQueuedConnection);
+        RunCall(*m_line, work);
     } else {
         Result result{};
-        QMetaObject::invokeMethod(m_line, std::forward<Work>(work), Qt::BlockingQueuedConnection, &result);
+        RunCall(*m_line, [&] { result = work(); });
         return result;
     }
 }
 
 ReaderLink::ReaderLink(QObject* parent)
-    : QObject(parent)
-    , m_line(new ReaderLine)
+    : CallTarget(parent)
     , m_portName(DefaultPortName())
 {
+    // The listener runs on the reader's thread; what it hands over is
+    // handled on this one.
+    m_line = new ReaderLine({[this](const MessageFramer::Message& message) {
+                                 PostCall(*this, [this, message] { handOver(message.text, message.firstByteMs); });
+                             },
+                             [this] { PostCall(*this, [this] { portEventsWaiting(); }); }});
     m_thread.setObjectName(QStringLiteral("kavlo-reader"));
     m_line->moveToThread(&m_thread);
-    connect(m_line, &ReaderLine::messageFramed, this, &ReaderLink::handOver);
-    connect(m_line, &ReaderLine::portEventsWaiting, this, &ReaderLink::portEventsWaiting);
     m_thread.start();
     const QString name = m_portName;
     onReaderThread([line = m_line, name] {

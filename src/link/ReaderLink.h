@@ -2,8 +2,8 @@
 
 #include "link/MessageFramer.h"
 #include "link/ReaderLine.h"
+#include "link/ThreadCall.h"
 
-#include <QObject>
 #include <QString>
 #include <QThread>
 
@@ -26,7 +26,7 @@ namespace kavlo::link {
 // return when done; their reactions (afterOpen, afterClose, openFailed)
 // are emitted on it before they return, as is a failure of the device
 // that happened before them.
-class ReaderLink : public QObject {
+class ReaderLink : public CallTarget {
     Q_OBJECT
 
 public:

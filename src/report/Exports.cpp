@@ -58,11 +58,11 @@ void ExportPdf(const PreparedReport& report, const QString& path)
     Commit(file);
 }
 
-QByteArray CsvText(const std::vector<store::SaleRow>& rows)
+QByteArray CsvText(const std::vector<SaleRow>& rows)
 {
     QByteArray out = "RFID,Name,Amount,Date\r\n";
     out.reserve(qsizetype(rows.size()) * 64 + out.size());
-    for (const store::SaleRow& row : rows) {
+    for (const SaleRow& row : rows) {
         AppendField(out, row.rfid_no);
         out += ',';
         AppendField(out, row.sName);
@@ -75,7 +75,7 @@ QByteArray CsvText(const std::vector<store::SaleRow>& rows)
     return out;
 }
 
-void ExportCsv(const std::vector<store::SaleRow>& rows, const QString& path)
+void ExportCsv(const std::vector<SaleRow>& rows, const QString& path)
 {
     QSaveFile file(path);
     Open(file);

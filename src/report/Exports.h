@@ -1,7 +1,7 @@
 #pragma once
 
 #include "report/PreparedReport.h"
-#include "store/SaleRow.h"
+#include "core/SaleRow.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,7 +26,7 @@ void ExportPdf(const PreparedReport& report, const QString& path);
 // "RFID,Name,Amount,Date", then one record per row. Amounts have two
 // decimals and a full stop whatever the locale (1234.50); NULL is nothing.
 // Records end with CR LF. No total.
-QByteArray CsvText(const std::vector<store::SaleRow>& rows);
-void ExportCsv(const std::vector<store::SaleRow>& rows, const QString& path);
+QByteArray CsvText(const std::vector<SaleRow>& rows);
+void ExportCsv(const std::vector<SaleRow>& rows, const QString& path);
 
 } // namespace kavlo::report

@@ -39,21 +39,21 @@ QString ReportTimeText(const QTime& time)
     return QLocale().toString(time, kept.trimmed());
 }
 
-PreparedReport::PreparedReport(const ReportTemplate& layout, std::vector<store::SaleRow> rows,
+PreparedReport::PreparedReport(const ReportTemplate& layout, std::shared_ptr<const SaleRows> rows,
                                const Inputs& inputs, std::shared_ptr<const TextMeasure> measure)
     : m_layout(&layout)
-    , m_rows(std::move(rows))
+    , m_rows(rows ? std::move(rows) : std::make_shared<const SaleRows>())
     , m_measure(measure ? std::move(measure) : std::make_shared<FontMeasure>(layout.font))
 {
     // Date and time are taken once, at the start.
-    const TextContext context{&layout, &m_rows, ReportDateText(inputs.started.date()),
-                              ReportTimeText(inputs.started.time()), inputs.getValue};
+    const ReportValues values{ReportDateText(inputs.started.date()), ReportTimeText(inputs.started.time()),
+                              inputs.getValue, inputs.total};
     for (const TextObject& object : layout.objects)
-        m_objects.push_back({&object, CompileText(object, context, m_errors)});
-    m_plan = Paginate(layout, int(m_rows.size()));
+        m_objects.push_back({&object, ResolveText(object, values)});
+    m_plan = Paginate(layout, int(m_rows->size()));
 }
 
-void PreparedReport::placeBand(ReportPage& page, Band band, double top, const store::SaleRow* row) const
+void PreparedReport::placeBand(ReportPage& page, Band band, double top, const SaleRow* row) const
 {
     const double left = m_layout->page.marginUnits();
     for (const Object& o : m_objects) {
@@ -89,7 +89,7 @@ ReportPage PreparedReport::page(int index) const
     placeBand(page, Band::PageHeader, top, nullptr);
     top += m_layout->height(Band::PageHeader);
     for (int i = 0; i < plan.rowCount; ++i) {
-        placeBand(page, Band::MasterData, top, &m_rows[std::size_t(plan.firstRow + i)]);
+        placeBand(page, Band::MasterData, top, &(*m_rows)[std::size_t(plan.firstRow + i)]);
         top += m_layout->height(Band::MasterData);
     }
     if (plan.footer)

@@ -4,11 +4,10 @@
 #include "report/ReportTemplate.h"
 #include "report/ReportText.h"
 #include "report/TextFit.h"
-#include "store/SaleRow.h"
+#include "core/SaleRow.h"
 
 #include <QDateTime>
 #include <QString>
-#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -38,43 +37,44 @@ struct ReportPage {
 QString ReportDateText(const QDate& date);
 QString ReportTimeText(const QTime& time);
 
-// A report prepared from rows: the template's expressions resolved once (the
-// date and time of the start, the value callback, the total), the rows split
+// A report prepared from rows: the values of its start resolved once (the
+// date and time, the value callback's variables, the total), the rows split
 // into pages. A page's texts are laid out when it is asked for, so a report
-// of many thousand pages holds no more than its rows and the plan.
+// of many thousand pages holds no more than the plan; the rows are shared
+// with whoever listed them, never copied.
 class PreparedReport {
 public:
     struct Inputs {
         QDateTime started = QDateTime::currentDateTime();
         GetValue getValue;
+        // The sum of the rows' amounts, as the listing took it (TotalOf).
+        double total = 0;
     };
 
     // measure: null means the template's font (needs a QGuiApplication).
-    PreparedReport(const ReportTemplate& layout, std::vector<store::SaleRow> rows, const Inputs& inputs,
+    PreparedReport(const ReportTemplate& layout, std::shared_ptr<const SaleRows> rows, const Inputs& inputs,
                    std::shared_ptr<const TextMeasure> measure = nullptr);
 
     const ReportTemplate& layout() const { return *m_layout; }
-    const std::vector<store::SaleRow>& rows() const { return m_rows; }
+    const SaleRows& rows() const { return *m_rows; }
+    const std::shared_ptr<const SaleRows>& sharedRows() const { return m_rows; }
     const std::vector<PagePlan>& plan() const { return m_plan; }
     int pageCount() const { return int(m_plan.size()); }
-    // Problems met while resolving the expressions, one line each.
-    const QStringList& errors() const { return m_errors; }
 
     ReportPage page(int index) const;
 
 private:
     struct Object {
         const TextObject* object;
-        CompiledText text;
+        ResolvedText text;
     };
-    void placeBand(ReportPage& page, Band band, double top, const store::SaleRow* row) const;
+    void placeBand(ReportPage& page, Band band, double top, const SaleRow* row) const;
 
     const ReportTemplate* m_layout;
-    std::vector<store::SaleRow> m_rows;
+    std::shared_ptr<const SaleRows> m_rows;
     std::shared_ptr<const TextMeasure> m_measure;
     std::vector<Object> m_objects;
     std::vector<PagePlan> m_plan;
-    QStringList m_errors;
 };
 
 } // namespace kavlo::report

@@ -22,13 +22,36 @@ struct BandDef {
     double height;
 };
 
+// The fields of a sale row that the data band prints.
+enum class Field { Id, RfidNo, Amount, Date, Name };
+
+// One piece of a text object's text: fixed text, a field of the row being
+// printed, a value taken once when the report is prepared (the date and time
+// of the start, a variable the value callback gives, the total of the
+// amounts), or the number of the page.
+struct TextPart {
+    enum class Kind { Text, FieldValue, PrintDate, PrintTime, Variable, Total, PageNumber };
+    Kind kind;
+    const char* text = nullptr; // Text: the text; Variable: its name
+    Field field = Field::Id;    // FieldValue: the field
+};
+
+namespace part {
+constexpr TextPart Text(const char* text) { return {TextPart::Kind::Text, text}; }
+constexpr TextPart FieldOf(Field field) { return {TextPart::Kind::FieldValue, nullptr, field}; }
+constexpr TextPart Variable(const char* name) { return {TextPart::Kind::Variable, name}; }
+inline constexpr TextPart PrintDate{TextPart::Kind::PrintDate};
+inline constexpr TextPart PrintTime{TextPart::Kind::PrintTime};
+inline constexpr TextPart Total{TextPart::Kind::Total};
+inline constexpr TextPart PageNumber{TextPart::Kind::PageNumber};
+} // namespace part
+
 // One text object: a single line of text that wraps at its width and is cut
-// at its height. Text between '[' and ']' is an expression. An object with a
-// display format writes numeric values with it; others write them as text.
+// at its height. An object with a display format writes the total with it.
 struct TextObject {
     const char* name;
     Band band;
-    const char* text;
+    std::vector<TextPart> parts;
     double left;
     double top; // from the top of its band; may be slightly negative
     double width;
@@ -56,16 +79,13 @@ struct FontDef {
     double pointSize;
 };
 
+// The report as data: paper, font, bands and their text objects, each text
+// made of typed parts, so nothing is looked up by name while printing.
 struct ReportTemplate {
     PageDef page;
     FontDef font;
-    const char* dataset;      // the name the field references use
-    const char* dataBand;     // the band that prints once per row
     std::array<BandDef, 5> bands; // in the order they are laid out
     std::vector<TextObject> objects;
-    // Variables of the template itself. They hold no value: the value
-    // callback gives theirs, and without it they print as nothing.
-    std::vector<const char*> variables;
 
     double height(Band band) const;
 };

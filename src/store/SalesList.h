@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/SaleRow.h"
+#include "core/SaleRow.h"
 
 #include <QString>
 

@@ -21,10 +21,7 @@ void SalesReport::Report(const QString& firstDay, const QString& lastDay)
         throw;
     }
     m_open = true;
-    double total = 0;
-    for (const SaleRow& row : m_rows)
-        total += row.fAmount.value_or(0);
-    m_total = total;
+    m_total = TotalOf(m_rows);
     m_current = m_rows.empty() ? -1 : 0;
     changed(Change::Rows);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/SaleRow.h"
+#include "core/SaleRow.h"
 
 #include <QString>
 
@@ -32,7 +32,7 @@ public:
     bool isOpen() const { return m_open; }
     const std::vector<SaleRow>& rows() const { return m_rows; }
     int count() const { return int(rows().size()); }
-    // The sum of the listed amounts (a NULL amount counts as nothing).
+    // The sum of the listed amounts (TotalOf), taken once when they are listed.
     double total() const { return m_total; }
 
     // The current row: -1 when no row is listed. Setting it keeps it within

@@ -171,7 +171,7 @@ void ReportPage::showCurrentRow()
     grid->scrollTo(index);
 }
 
-const std::vector<store::SaleRow>& ReportPage::rows() const
+const std::vector<SaleRow>& ReportPage::rows() const
 {
     return m_report.rows();
 }

@@ -41,7 +41,7 @@ public:
     // What is listed, for the printed report: the rows in the grid's order,
     // whether the query is open, and the current row (settable; it follows
     // the grid's selection and the grid follows it).
-    const std::vector<store::SaleRow>& rows() const;
+    const std::vector<SaleRow>& rows() const;
     bool isOpen() const;
     store::SalesReport& report() { return m_report; }
     int currentRow() const;

@@ -9,6 +9,18 @@ namespace {
 
 const QString kCurrentRowMark = QStringLiteral("\u25B6");
 
+// The text of the text columns (rfid_no, sName, dDate): the whole value as
+// it is, for display and editing alike; NULL is the empty text.
+QString TextColumnText(const SaleRow& row, SalesGridModel::Column column)
+{
+    switch (column) {
+    case SalesGridModel::Rfid: return row.rfid_no;
+    case SalesGridModel::Name: return row.sName;
+    case SalesGridModel::Date: return row.dDate;
+    default: return QString();
+    }
+}
+
 } // namespace
 
 SalesGridModel::SalesGridModel(const store::SalesReport& report, QObject* parent)
@@ -47,21 +59,11 @@ int SalesGridModel::columnCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : ColumnCount;
 }
 
-QString SalesGridModel::uQuerydDateGetText(const store::SaleRow& row, Column field)
-{
-    switch (field) {
-    case Rfid: return row.rfid_no;
-    case Name: return row.sName;
-    case Date: return row.dDate;
-    default: return QString();
-    }
-}
-
 QVariant SalesGridModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= m_rows || index.row() >= m_report.count())
         return {};
-    const store::SaleRow& row = m_report.rows()[size_t(index.row())];
+    const SaleRow& row = m_report.rows()[size_t(index.row())];
     const auto column = Column(index.column());
     switch (role) {
     case Qt::DisplayRole:
@@ -69,7 +71,7 @@ QVariant SalesGridModel::data(const QModelIndex& index, int role) const
             return row.id;
         if (column == Amount)
             return AmountDisplay(row.fAmount);
-        return uQuerydDateGetText(row, column);
+        return TextColumnText(row, column);
     case Qt::TextAlignmentRole:
         if (column == Amount)
             return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

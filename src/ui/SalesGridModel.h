@@ -4,8 +4,7 @@
 
 namespace kavlo::store {
 class SalesReport;
-struct SaleRow;
-} // namespace kavlo::store
+}
 
 namespace kavlo::ui {
 
@@ -29,10 +28,6 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
-
-    // The display text of the text fields (rfid_no, dDate, sName): the whole
-    // value as it is, for display and editing alike; NULL is the empty text.
-    static QString uQuerydDateGetText(const store::SaleRow& row, Column field);
 
 private:
     const store::SalesReport& m_report;

@@ -3,13 +3,12 @@
 #include "app/MainFrm.h"
 
 #include "common/ScriptedPrompts.h"
+#include "common/SpawnedProcess.h"
 #include "common/TestDb.h"
 
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 
@@ -30,11 +29,9 @@ protected:
     {
         db.addHolder("04A1", "Ana", "-", "-");
 
-        sim.start(QStringLiteral(KAVLO_BINARY_DIR "/tools/kavlo-reader-sim"), {});
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        ASSERT_TRUE(sim.waitForReadyRead(5000));
-        const QString device = QString::fromUtf8(sim.readLine()).trimmed();
-        ASSERT_FALSE(device.isEmpty());
+        ASSERT_TRUE(sim.start(QStringLiteral(KAVLO_BINARY_DIR "/tools/kavlo-reader-sim"), {}));
+        ASSERT_TRUE(sim.blockUntilLine("/", 5000)); // the device's path comes first
+        const QString device = sim.lines().first();
 
         qputenv("KAVLO_EXTRA_PORTS", device.toUtf8());
         TfrmMain::Options options;
@@ -53,31 +50,13 @@ protected:
         w.reset();
         qunsetenv("KAVLO_EXTRA_PORTS");
         say("quit");
-        sim.waitForFinished(3000);
+        sim.waitForExit(3000);
     }
 
-    void say(const QString& line)
-    {
-        sim.write((line + "\n").toUtf8());
-        sim.waitForBytesWritten(3000);
-    }
-    // Reads the simulator's output until a line starts with `start`,
-    // without serving any event of this thread.
-    bool blockUntilSimSays(const QString& start)
-    {
-        const QDeadlineTimer deadline(10000);
-        for (;;) {
-            while (sim.canReadLine()) {
-                if (QString::fromUtf8(sim.readLine()).startsWith(start))
-                    return true;
-            }
-            if (deadline.hasExpired() || !sim.waitForReadyRead(int(deadline.remainingTime())))
-                return false;
-        }
-    }
+    void say(const QString& line) { sim.write((line + "\n").toUtf8()); }
 
     test::TestDb db;
-    QProcess sim;
+    test::SpawnedProcess sim;
     test::ScriptedPrompts prompts;
     std::unique_ptr<TfrmMain> w;
 };
@@ -88,11 +67,11 @@ protected:
 TEST_F(MainFrmReader, TheCardReportedLastIsShownAfterAFreeze)
 {
     say("place 04B2 0 0");
-    ASSERT_TRUE(blockUntilSimSays("> ID:04B2"));
+    ASSERT_TRUE(sim.blockUntilLine("> ID:04B2", 10000));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     say("place 04A1 0 150");
     say("sync");
-    ASSERT_TRUE(blockUntilSimSays("# synced")); // both records are on the line
+    ASSERT_TRUE(sim.blockUntilLine("# synced", 10000)); // both records are on the line
 
     const ui::MainForm& f = w->form();
     EXPECT_TRUE(QTest::qWaitFor(

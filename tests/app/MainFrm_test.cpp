@@ -4,9 +4,9 @@
 #include "common/TestDb.h"
 #include "card/CardLogic.h"
 #include "card/Counter.h"
-#include "store/SaleRow.h"
+#include "core/SaleRow.h"
 #include "report/PreparedReport.h"
-#include "report/ReportPreview.h"
+#include "ui/ReportPreview.h"
 #include "ui/ReportPage.h"
 #include "link/PortList.h"
 
@@ -278,7 +278,7 @@ TEST_F(MainFrmTest, PrintListsFirstShowsThePreviewAndEndsOnTheLastRow)
     const ui::MainForm& f = w->form();
     w->form().actReports->trigger();
     QStringList shown;
-    w->printSales().setPreviewRunner([&](report::ReportPreview& preview) {
+    w->printSales().setPreviewRunner([&](ui::ReportPreview& preview) {
         const report::ReportPage page = preview.report().page(0);
         for (const report::PlacedLine& l : page.lines)
             if (l.object->band == report::Band::MasterData || qstrcmp(l.object->name, "Memo7") == 0

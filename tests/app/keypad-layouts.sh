@@ -6,42 +6,12 @@
 #
 #   tests/app/keypad-layouts.sh BUILD_DIR [LAYOUT...]    (default: us gb fr de)
 set -euo pipefail
-top="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$(cd "${1:?usage: $0 BUILD_DIR [LAYOUT...]}" && pwd)"
+. "$(dirname "$0")/under-xvfb.sh" "${1:?usage: $0 BUILD_DIR [LAYOUT...]}"
 shift
 layouts=("$@")
 [ ${#layouts[@]} -gt 0 ] || layouts=(us gb fr de)
-# A caller's offscreen platform would keep the window off the X display.
-unset QT_QPA_PLATFORM
 
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  [ -f "$work/sim.log" ] && sed 's/^/  sim: /' "$work/sim.log" >&2
-  [ -f "$work/kavlo.log" ] && sed 's/^/  kavlo: /' "$work/kavlo.log" >&2
-  exit 1
-}
-# wait_for WHAT SECONDS COMMAND...: polls COMMAND until it succeeds.
-wait_for() {
-  local what="$1" deadline=$((SECONDS + $2))
-  shift 2
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "gave up waiting for $what"
-    sleep 0.1
-  done
-}
-
-# A shop of its own: the program opens loader.db beside its executable.
-cp "$build/kavlo" "$work/kavlo"
-"$build/tools/kavlo-setup-db" "$top/db/schema.sql" "$work/loader.db" >/dev/null
+new_shop
 sqlite3 "$work/loader.db" "INSERT INTO customers(sRFID, sName, sAddress, sPhone) VALUES('04A1', 'Ana', '-', '-')"
 
 mkfifo "$work/sim.in"
@@ -49,10 +19,7 @@ mkfifo "$work/sim.in"
 pids+=($!)
 exec 3>"$work/sim.in"
 
-Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp 4>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-wait_for "Xvfb" 20 test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb
 wait_for "the simulated reader" 20 test -e "$work/reader"
 
 # A counter PC in Spain: a decimal comma, while the reader still writes its

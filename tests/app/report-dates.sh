@@ -9,39 +9,11 @@
 #
 #   tests/app/report-dates.sh BUILD_DIR
 set -euo pipefail
-top="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$(cd "${1:?usage: $0 BUILD_DIR}" && pwd)"
+. "$(dirname "$0")/under-xvfb.sh" "${1:?usage: $0 BUILD_DIR}"
 export TZ="${TZ:-Asia/Manila}"
-# A caller's offscreen platform would keep the window off the X display.
-unset QT_QPA_PLATFORM
-
-work="$(mktemp -d)"
-pids=()
-cleanup() {
-  local p
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAILED: $*" >&2
-  [ -f "$work/kavlo.log" ] && sed 's/^/  kavlo: /' "$work/kavlo.log" >&2
-  exit 1
-}
-# wait_for WHAT SECONDS COMMAND...: polls COMMAND until it succeeds.
-wait_for() {
-  local what="$1" deadline=$((SECONDS + $2))
-  shift 2
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "gave up waiting for $what"
-    sleep 0.1
-  done
-}
 
 # A shop of its own: sales at the edges of November 2026, local time.
-cp "$build/kavlo" "$work/kavlo"
-"$build/tools/kavlo-setup-db" "$top/db/schema.sql" "$work/loader.db" >/dev/null
+new_shop
 sqlite3 "$work/loader.db" <<'SQL'
 INSERT INTO customers(sRFID, sName, sAddress, sPhone) VALUES ('04A1', 'Ana Reyes', 'Rizal St', '0917');
 INSERT INTO sales(rfid_no, fAmount, dDate) VALUES
@@ -52,18 +24,15 @@ INSERT INTO sales(rfid_no, fAmount, dDate) VALUES
   ('04A1', 1000, '2026-12-01 00:00:00');
 SQL
 
-Xvfb -displayfd 4 -screen 0 1280x800x24 -nolisten tcp -noreset 4>"$work/display" >/dev/null 2>&1 &
-pids+=($!)
-wait_for "Xvfb" 20 test -s "$work/display"
-export DISPLAY=":$(head -n1 "$work/display")"
+start_xvfb -noreset
 
 "$work/kavlo" >"$work/kavlo.log" 2>&1 &
 pids+=($!)
 wid="$(timeout 30 xdotool search --sync --onlyvisible --name '^Kavlo v')" || fail "no main window"
 xdotool windowfocus --sync "$wid"
 
-# Points in the window (no window manager: it sits at 0,0 without a frame):
-# the parts of the two date fields (year, month, day), Report and Print.
+# Points in the window, from its top left corner: the parts of the two
+# date fields (year, month, day), Report and Print.
 from_year=(550 160); from_month=(583 160); from_day=(604 160)
 to_year=(703 160); to_month=(736 160); to_day=(757 160)
 report=(854 160); print=(926 160)

@@ -14,11 +14,11 @@
 using namespace kavlo;
 using namespace kavlo::report;
 using kavlo::test::Prepare;
-using kavlo::test::SaleRows;
+using kavlo::test::DaySales;
 
 TEST(Exports, CsvQuotesWhatNeedsQuotingAndWritesPlainAmounts)
 {
-    std::vector<store::SaleRow> rows = SaleRows(4);
+    std::vector<SaleRow> rows = DaySales(4);
     rows[0].sName = QStringLiteral("Reyes, Ana, Rizal St 0917");
     rows[1].sName = QStringLiteral("The \"Boss\" Laundry");
     rows[1].fAmount = -20;
@@ -47,7 +47,7 @@ TEST(Exports, FailureNamesTheFileAndLeavesNothing)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("missing/report.pdf");
-    const PreparedReport report = Prepare(SaleRows(2));
+    const PreparedReport report = Prepare(DaySales(2));
     try {
         ExportPdf(report, path);
         FAIL() << "no error";
@@ -66,7 +66,7 @@ TEST(Exports, PdfReplacesAnOldFileWhole)
     ASSERT_TRUE(old.open(QIODevice::WriteOnly));
     old.write("old contents");
     old.close();
-    ExportPdf(Prepare(SaleRows(2)), path);
+    ExportPdf(Prepare(DaySales(2)), path);
     QFile done(path);
     ASSERT_TRUE(done.open(QIODevice::ReadOnly));
     EXPECT_TRUE(done.readAll().startsWith("%PDF-"));

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/SaleRow.h"
 #include "report/PreparedReport.h"
-#include "report/PrintSales.h"
-#include "store/SaleRow.h"
+#include "report/ReportText.h"
 
 #include <QDateTime>
 #include <QString>
@@ -13,11 +13,11 @@
 namespace kavlo::test {
 
 // n rows of a day's sales, newest first, each of the given amount.
-inline std::vector<store::SaleRow> SaleRows(int n, std::optional<double> amount = 10.0)
+inline SaleRows DaySales(int n, std::optional<double> amount = 10.0)
 {
-    std::vector<store::SaleRow> rows;
+    SaleRows rows;
     for (int i = 0; i < n; ++i) {
-        store::SaleRow r;
+        SaleRow r;
         r.id = n - i;
         r.rfid_no = QStringLiteral("C%1").arg(n - i, 4, 10, QLatin1Char('0'));
         r.fAmount = amount;
@@ -28,23 +28,25 @@ inline std::vector<store::SaleRow> SaleRows(int n, std::optional<double> amount 
     return rows;
 }
 
-inline std::vector<store::SaleRow> AmountRows(const std::vector<std::optional<double>>& amounts)
+inline SaleRows AmountRows(const std::vector<std::optional<double>>& amounts)
 {
-    std::vector<store::SaleRow> rows = SaleRows(int(amounts.size()));
+    SaleRows rows = DaySales(int(amounts.size()));
     for (std::size_t i = 0; i < amounts.size(); ++i)
         rows[i].fAmount = amounts[i];
     return rows;
 }
 
-// A report prepared at a fixed moment, with d1 and d2 as given.
-inline report::PreparedReport Prepare(std::vector<store::SaleRow> rows, const QString& d1 = "2026-12-01",
+// A report prepared at a fixed moment, with d1 and d2 as given and the
+// total as a listing takes it.
+inline report::PreparedReport Prepare(SaleRows rows, const QString& d1 = "2026-12-01",
                                       const QString& d2 = "2026-12-12",
                                       const QDateTime& started = QDateTime(QDate(2022, 11, 16), QTime(14, 5, 33)))
 {
     report::PreparedReport::Inputs inputs;
     inputs.started = started;
     inputs.getValue = [d1, d2](const QString& name, QVariant& value) { report::DateRangeValue(name, value, d1, d2); };
-    return report::PreparedReport(report::SalesReport(), std::move(rows), inputs);
+    inputs.total = TotalOf(rows);
+    return report::PreparedReport(report::SalesReport(), std::make_shared<const SaleRows>(std::move(rows)), inputs);
 }
 
 // The single line an object shows on a page; empty when it shows none.

@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-using kavlo::store::SaleRow;
+using kavlo::SaleRow;
 using kavlo::store::SalesReport;
 using kavlo::test::errorOf;
 using kavlo::test::Store;

@@ -7,7 +7,7 @@
 
 #include "report/Exports.h"
 #include "report/PreparedReport.h"
-#include "report/PrintSales.h"
+#include "report/ReportText.h"
 #include "store/Connection.h"
 #include "store/SalesList.h"
 #include "store/SqliteError.h"
@@ -95,7 +95,7 @@ Options Parse(const QStringList& arguments)
     return o;
 }
 
-std::vector<store::SaleRow> ListRows(const Options& o)
+SaleRows ListRows(const Options& o)
 {
     const QFileInfo file(o.db);
     if (!file.exists())
@@ -114,7 +114,7 @@ std::vector<store::SaleRow> ListRows(const Options& o)
     }
 }
 
-void Write(const Options& o, std::vector<store::SaleRow> rows)
+void Write(const Options& o, SaleRows rows)
 {
     try {
         if (o.csv) {
@@ -125,9 +125,9 @@ void Write(const Options& o, std::vector<store::SaleRow> rows)
         inputs.getValue = [&o](const QString& name, QVariant& value) {
             report::DateRangeValue(name, value, o.from, o.to);
         };
-        const report::PreparedReport prepared(report::SalesReport(), std::move(rows), inputs);
-        if (!prepared.errors().isEmpty())
-            throw Stop{ExitFailure, prepared.errors().join(QStringLiteral("; "))};
+        inputs.total = TotalOf(rows);
+        const report::PreparedReport prepared(report::SalesReport(),
+                                              std::make_shared<const SaleRows>(std::move(rows)), inputs);
         report::ExportPdf(prepared, o.output);
     } catch (const report::ExportError& e) {
         throw Stop{ExitFailure, QString::fromUtf8(e.what())};

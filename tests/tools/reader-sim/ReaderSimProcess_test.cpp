@@ -1,12 +1,12 @@
 #include "link/ReaderLink.h"
 
 #include "common/EventLoopWait.h"
+#include "common/SpawnedProcess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -16,7 +16,6 @@ namespace kavlo::sim {
 namespace {
 
 using link::ReaderLink;
-using test::SpinFor;
 using test::SpinUntil;
 
 // The real kavlo-reader-sim process on one end, ReaderLink on the other.
@@ -25,28 +24,20 @@ protected:
     void TearDown() override
     {
         link.Close();
-        if (sim.state() != QProcess::NotRunning) {
-            sim.closeWriteChannel();
-            if (!sim.waitForFinished(2000))
-                sim.kill();
-            sim.waitForFinished(1000);
-        }
+        sim.closeInput();
+        if (!sim.waitForExit(2000))
+            sim.kill();
     }
 
     // Starts the simulator and opens the path it prints first.
     void start(const QStringList& args)
     {
-        QObject::connect(&sim, &QProcess::readyReadStandardOutput, [this] {
-            while (sim.canReadLine())
-                output << QString::fromUtf8(sim.readLine()).chopped(1);
-        });
+        QObject::connect(&sim, &test::SpawnedProcess::lineRead, [this](const QString& line) { output << line; });
         QObject::connect(&link, &ReaderLink::messageReceived, [this](const QString& message) {
             messages << message;
             arrivals << clock.elapsed();
         });
-        sim.setProcessChannelMode(QProcess::SeparateChannels);
-        sim.start(QStringLiteral(KAVLO_BINARY_DIR "/tools/kavlo-reader-sim"), args);
-        ASSERT_TRUE(sim.waitForStarted(5000)) << qPrintable(sim.errorString());
+        ASSERT_TRUE(sim.start(QStringLiteral(KAVLO_BINARY_DIR "/tools/kavlo-reader-sim"), args));
         ASSERT_TRUE(SpinUntil([this] { return !output.isEmpty(); }, 5000));
         devicePath = output.first();
         link.setPort(devicePath);
@@ -62,7 +53,17 @@ protected:
         return SpinUntil([&] { return messages.size() >= count; }, ms);
     }
 
-    QProcess sim;
+    // Until the simulator has sent all it had to, and the link has handed
+    // every message over.
+    bool waitUntilQuiet()
+    {
+        const qsizetype synced = output.count("# synced");
+        say("sync");
+        return SpinUntil([&] { return output.count("# synced") > synced; }, 5000)
+            && SpinUntil([&] { return link.allHandedOver(); }, 3000);
+    }
+
+    test::SpawnedProcess sim;
     ReaderLink link;
     QString devicePath;
     QStringList output;
@@ -90,9 +91,8 @@ TEST_F(ReaderSimProcess, LoadsAndResetsACardOverTheLine)
     EXPECT_EQ(messages, QStringList({"ID:04A1:2:75.50", "NL:04A1:2:175.50", "NL:04A1:2:0.00",
                                      "NOCARD"}));
 
-    sim.closeWriteChannel(); // the end of its input ends the simulator
-    ASSERT_TRUE(sim.waitForFinished(3000));
-    EXPECT_EQ(sim.exitCode(), 0);
+    sim.closeInput(); // the end of its input ends the simulator
+    EXPECT_EQ(sim.waitForExit(3000), std::optional<int>(0));
     EXPECT_FALSE(QFileInfo::exists(linkPath) || QFileInfo(linkPath).isSymLink());
     EXPECT_EQ(output.mid(1), QStringList({"> ID:04A1:2:75.50", "< addLoad=100",
                                           "> NL:04A1:2:175.50", "< addLoad=-175.50",
@@ -116,8 +116,7 @@ TEST_F(ReaderSimProcess, ChunkGapSplitsAMessage)
     start({"--chunk", "5", "--chunk-gap", "250"});
     say("place 04A1 0 5");
     const QString record = QStringLiteral("ID:04A1:0:5.00");
-    waitForMessages(3);
-    SpinFor(150);
+    ASSERT_TRUE(waitUntilQuiet());
     // Normally "ID:04", "A1:0:", "5.00". A process held up for more than
     // 150 ms on a very busy machine may read two pieces as one; the cuts
     // must still fall only between pieces.
@@ -148,7 +147,8 @@ TEST_F(ReaderSimProcess, DroppedAnswerIsStillApplied)
     say("place 04A1 0 5");
     ASSERT_TRUE(waitForMessages(1));
     link.WriteStr("addLoad=1");
-    SpinFor(400);
+    ASSERT_TRUE(SpinUntil([&] { return output.contains("# dropped answer 1: NL:04A1:0:6.00"); }, 3000));
+    ASSERT_TRUE(waitUntilQuiet());
     EXPECT_EQ(messages.size(), 1);
     link.WriteStr("addLoad=2");
     ASSERT_TRUE(waitForMessages(2));
@@ -175,11 +175,12 @@ TEST_F(ReaderSimProcess, MessagesInARowStayApartOnTheLine)
     start({"--delay", "10"});
     say("place 04A1 0 5");
     link.WriteStr("addLoad=1");
-    SpinFor(120); // the simulator takes the command, then the card goes
+    // The answer starts to go out, then the card goes.
+    ASSERT_TRUE(SpinUntil([&] { return output.contains("> NL:04A1:0:6.00"); }, 3000));
     say("remove");
     say("place 04A1");
     ASSERT_TRUE(waitForMessages(4));
-    SpinFor(150);
+    ASSERT_TRUE(SpinUntil([&] { return link.allHandedOver(); }, 3000));
     EXPECT_EQ(messages, QStringList({"ID:04A1:0:5.00", "NL:04A1:0:6.00", "NOCARD", "ID:04A1:0:6.00"}));
 }
 
@@ -231,7 +232,7 @@ TEST_F(ReaderSimProcess, DelayCommandChangesTheDelayOfLaterAnswers)
 
     say("delay 600");
     link.WriteStr("addLoad=2");
-    SpinFor(50);
+    ASSERT_TRUE(SpinUntil([&] { return output.contains("< addLoad=2"); }, 3000));
     say("sync"); // answered only once the late answer has gone out
     ASSERT_TRUE(SpinUntil([&] { return output.count("# synced") == 2; }, 5000));
     ASSERT_TRUE(waitForMessages(3)); // the link's own silence after the last byte

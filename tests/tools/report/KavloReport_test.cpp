@@ -149,6 +149,20 @@ TEST(KavloReport, CsvReadsBackWithPythonsCsvModule)
     EXPECT_EQ(records, expected) << QJsonDocument(records).toJson().toStdString();
 }
 
+// The report's layout, painter and exports are plain Qt Gui: a script's
+// report loads neither widgets nor the printing support.
+TEST(KavloReport, LoadsNoWidgetsAndNoPrintSupport)
+{
+    QProcess readelf;
+    readelf.start("readelf", {"--dynamic", KAVLO_REPORT});
+    ASSERT_TRUE(readelf.waitForFinished(60000));
+    ASSERT_EQ(readelf.exitCode(), 0) << readelf.readAllStandardError().toStdString();
+    const QString needed = QString::fromUtf8(readelf.readAllStandardOutput());
+    ASSERT_TRUE(needed.contains("libQt6Gui")) << needed.toStdString();
+    EXPECT_FALSE(needed.contains("libQt6Widgets")) << needed.toStdString();
+    EXPECT_FALSE(needed.contains("libQt6PrintSupport")) << needed.toStdString();
+}
+
 TEST(KavloReport, HelpPrintsTheUsage)
 {
     const ToolRun r = RunTool({"--help"});

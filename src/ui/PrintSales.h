@@ -1,8 +1,8 @@
 #pragma once
 
+#include "core/SaleRow.h"
 #include "report/ReportTemplate.h"
 #include "report/ReportText.h"
-#include "store/SaleRow.h"
 
 #include <QString>
 #include <QVariant>
@@ -13,18 +13,13 @@
 
 class QWidget;
 
-namespace kavlo {
-class Prompts;
+namespace kavlo::report {
+class PreparedReport;
 }
 
-namespace kavlo::report {
+namespace kavlo::ui {
 
-class PreparedReport;
 class ReportPreview;
-
-// The report's d1 and d2: the first and the last day as given, compared
-// with the name exactly. Any other name leaves Value empty.
-void DateRangeValue(const QString& VarName, QVariant& Value, const QString& d1, const QString& d2);
 
 // The "Print" button of the report page: prepares the report anew from the
 // rows the page lists and opens the preview. What it needs of the page
@@ -33,7 +28,9 @@ class PrintSales {
 public:
     struct Page {
         // The listed rows, in the grid's order; null while nothing is listed.
-        std::function<const std::vector<store::SaleRow>*()> listedRows;
+        std::function<const SaleRows*()> listedRows;
+        // Their total, as the listing took it.
+        std::function<double()> listedTotal;
         // Runs the page's date-range query, as "Report" does. Used when
         // nothing is listed yet, or the rows were listed for other days than
         // the date fields now hold, so the printout always matches its title.
@@ -53,12 +50,12 @@ public:
     };
     using RunPreview = std::function<void(ReportPreview&)>;
 
-    PrintSales(Page page, Prompts& prompts, QWidget* previewParent = nullptr,
-               const ReportTemplate& layout = SalesReport());
+    explicit PrintSales(Page page, QWidget* previewParent = nullptr,
+               const report::ReportTemplate& layout = report::SalesReport());
     ~PrintSales();
 
-    // Prepares and shows the preview (modal), then shows the errors met while
-    // preparing, if any, in one box. Errors of the query rise to the caller.
+    // Prepares the report and shows the preview (modal). Errors of the
+    // query rise to the caller.
     void RzButton13Click();
 
     // The value callback: d1 and d2 are the date fields' texts when asked.
@@ -69,15 +66,14 @@ public:
 
     // The report as Print prepares it, listing first when nothing is
     // listed; null when the listing failed.
-    std::unique_ptr<PreparedReport> prepare();
+    std::unique_ptr<report::PreparedReport> prepare();
 
 private:
     Page m_page;
-    Prompts& m_prompts;
     QWidget* m_parent;
-    const ReportTemplate& m_layout;
+    const report::ReportTemplate& m_layout;
     RunPreview m_run;
     bool m_running = false;
 };
 
-} // namespace kavlo::report
+} // namespace kavlo::ui

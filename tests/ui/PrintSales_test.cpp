@@ -6,11 +6,11 @@
 #include "common/QtPrinters.h"
 #include "common/ScriptedPrompts.h"
 #include "common/TestDb.h"
-#include "report/PrintSales.h"
-#include "report/ReportPreview.h"
 #include "store/Connection.h"
 #include "store/SalesList.h"
 #include "store/SqliteError.h"
+#include "ui/PrintSales.h"
+#include "ui/ReportPreview.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,8 @@
 
 using namespace kavlo;
 using namespace kavlo::report;
+using kavlo::ui::PrintSales;
+using kavlo::ui::ReportPreview;
 using kavlo::test::TestDb;
 using kavlo::test::TextOf;
 
@@ -28,10 +30,11 @@ namespace {
 struct ReportPageState {
     TestDb db;
     store::Connection conn;
-    std::optional<std::vector<store::SaleRow>> listed;
+    std::optional<SaleRows> listed;
     QString from = QStringLiteral("2026-12-01");
     QString to = QStringLiteral("2026-12-05");
     QString listedFrom, listedTo;
+    double listedTotal = 0;
     int listings = 0;
     int currentRow = -1;
 
@@ -50,6 +53,7 @@ struct ReportPageState {
         listed = store::ListSales(conn, from, to);
         listedFrom = from;
         listedTo = to;
+        listedTotal = TotalOf(*listed);
         currentRow = listed->empty() ? -1 : 0;
     }
 
@@ -66,7 +70,8 @@ struct ReportPageState {
 
     PrintSales::Page page()
     {
-        return {.listedRows = [this]() -> const std::vector<store::SaleRow>* { return listed ? &*listed : nullptr; },
+        return {.listedRows = [this]() -> const SaleRows* { return listed ? &*listed : nullptr; },
+                .listedTotal = [this] { return listedTotal; },
                 .listRows = [this] { report(); },
                 .dateFrom = [this] { return from; },
                 .dateTo = [this] { return to; },
@@ -111,8 +116,7 @@ TEST(PrintSales, DatesChangedAfterReportAreListedBeforePrinting)
         state.report();
         state.from = QString::fromLatin1(c.from);
         state.to = QString::fromLatin1(c.to);
-        test::ScriptedPrompts prompts;
-        PrintSales print(state.page(), prompts);
+        PrintSales print(state.page());
         const auto report = print.prepare();
         const ReportPage page = report->page(0);
         EXPECT_EQ(TextOf(page, "Memo7"), QStringLiteral("Dated: %1~%2").arg(c.from, c.to));
@@ -129,8 +133,7 @@ TEST(PrintSales, EmptyFirstDayPrintsNothingBeforeTheTilde)
     state.from.clear();
     state.to = QStringLiteral("2026-12-02");
     state.report();
-    test::ScriptedPrompts prompts;
-    PrintSales print(state.page(), prompts);
+    PrintSales print(state.page());
     const auto report = print.prepare();
     EXPECT_EQ(TextOf(report->page(0), "Memo7"), "Dated: ~2026-12-02");
     EXPECT_EQ(report->rows().size(), 2u) << "an empty first day lists from the oldest sale";
@@ -139,8 +142,7 @@ TEST(PrintSales, EmptyFirstDayPrintsNothingBeforeTheTilde)
 TEST(PrintSales, PrintBeforeAnyReportListsTheRangeFirstAndEndsOnTheLastRow)
 {
     ReportPageState state;
-    test::ScriptedPrompts prompts;
-    PrintSales print(state.page(), prompts);
+    PrintSales print(state.page());
     int previews = 0;
     print.setPreviewRunner([&](ReportPreview& preview) {
         ++previews;
@@ -151,7 +153,6 @@ TEST(PrintSales, PrintBeforeAnyReportListsTheRangeFirstAndEndsOnTheLastRow)
     EXPECT_EQ(state.listings, 1);
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(state.currentRow, 4) << "the grid's current row is the last row";
-    EXPECT_TRUE(prompts.errors.isEmpty());
 
     print.RzButton13Click(); // listed now: no second query
     EXPECT_EQ(state.listings, 1);
@@ -164,8 +165,7 @@ TEST(PrintSales, EmptyListPrintsOnePageWithoutTotal)
     state.from = QStringLiteral("2027-01-01");
     state.to = QStringLiteral("2027-01-31");
     state.report();
-    test::ScriptedPrompts prompts;
-    PrintSales print(state.page(), prompts);
+    PrintSales print(state.page());
     const auto report = print.prepare();
     ASSERT_EQ(report->pageCount(), 1);
     EXPECT_EQ(TextOf(report->page(0), "Memo2"), "Name");
@@ -177,8 +177,7 @@ TEST(PrintSales, EmptyListPrintsOnePageWithoutTotal)
 TEST(PrintSales, ValueCallbackAnswersD1AndD2ExactlyAndNothingElse)
 {
     ReportPageState state;
-    test::ScriptedPrompts prompts;
-    PrintSales print(state.page(), prompts);
+    PrintSales print(state.page());
     const struct {
         const char* name;
         QVariant value;
@@ -198,30 +197,11 @@ TEST(PrintSales, ValueCallbackAnswersD1AndD2ExactlyAndNothingElse)
     }
 }
 
-TEST(PrintSales, ErrorsMetWhilePreparingShowInOneBoxWithoutPreview)
-{
-    ReportPageState state;
-    state.report();
-    ReportTemplate broken = SalesReport();
-    broken.objects.push_back({"Memo9", Band::ReportTitle, "Shop: [ShopName]", 0, 40, 200, 18.9, false, Align::Left});
-    broken.objects.push_back({"Memo10", Band::MasterData, "[frxDBDataset1.\"sPhone\"]", 0, 0, 50, 18.9, false, Align::Left});
-    test::ScriptedPrompts prompts;
-    PrintSales print(state.page(), prompts, nullptr, broken);
-    int previews = 0;
-    print.setPreviewRunner([&](ReportPreview&) { ++previews; });
-    print.RzButton13Click();
-    EXPECT_EQ(previews, 0);
-    ASSERT_EQ(prompts.errors.size(), 1);
-    EXPECT_EQ(prompts.errors[0], "Memo9: unknown name or expression [ShopName]\n"
-                                 "Memo10: field \"sPhone\" not found in frxDBDataset1");
-}
-
 TEST(PrintSales, QueryErrorRisesToTheHandlerAndNoPreviewOpens)
 {
     ReportPageState state;
     state.db.hideTable("sales");
-    test::ScriptedPrompts prompts;
-    PrintSales print(state.page(), prompts);
+    PrintSales print(state.page());
     int previews = 0;
     print.setPreviewRunner([&](ReportPreview&) { ++previews; });
     try {
@@ -245,7 +225,7 @@ TEST(PrintSales, ListingThatFailsQuietlyPrintsNothing)
     test::ScriptedPrompts prompts;
     PrintSales::Page page = state.page();
     page.listRows = [&] { state.reportShowingErrors(prompts); };
-    PrintSales print(page, prompts);
+    PrintSales print(page);
     int previews = 0;
     print.setPreviewRunner([&](ReportPreview&) { ++previews; });
     print.RzButton13Click();

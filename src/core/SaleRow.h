@@ -3,8 +3,9 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
-namespace kavlo::store {
+namespace kavlo {
 
 // One row of the sales list: what the report page's grid shows and the
 // printed report prints. Text columns read NULL as the empty text.
@@ -16,4 +17,11 @@ struct SaleRow {
     QString sName;                 // "name, address phone", or "Walk-in"
 };
 
-} // namespace kavlo::store
+using SaleRows = std::vector<SaleRow>;
+
+// The sum of the amounts, a NULL amount counting as nothing: the total the
+// status bar and the printed report show. Taken once, where the rows are
+// listed, and handed on.
+double TotalOf(const SaleRows& rows);
+
+} // namespace kavlo

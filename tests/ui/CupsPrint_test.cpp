@@ -9,7 +9,7 @@
 #include "common/PdfText.h"
 #include "common/QtPrinters.h"
 #include "report/Exports.h"
-#include "report/ReportPreview.h"
+#include "ui/ReportPreview.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,9 +27,11 @@
 
 using namespace kavlo;
 using namespace kavlo::report;
+using kavlo::ui::PageView;
+using kavlo::ui::ReportPreview;
 using kavlo::test::Prepare;
 using kavlo::test::ReadPdf;
-using kavlo::test::SaleRows;
+using kavlo::test::DaySales;
 
 namespace {
 
@@ -161,7 +163,7 @@ TEST(CupsPrint, PreviewPrintsThroughAPrivateSchedulerTheSamePagesAsTheExport)
     ASSERT_EQ(add.status, 0) << add.output.toStdString();
     ASSERT_EQ(RunCommand(QStringLiteral("lpadmin"), {"-d", QueueName}).status, 0);
 
-    const PreparedReport report = Prepare(SaleRows(80)); // 3 pages
+    const PreparedReport report = Prepare(DaySales(80)); // 3 pages
     ReportPreview preview(report);
     QPrinter& printer = preview.printer();
     ASSERT_EQ(printer.printerName(), QueueName) << "the scheduler's default printer";

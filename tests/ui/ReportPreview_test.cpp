@@ -6,7 +6,7 @@
 #include "common/PdfText.h"
 #include "common/QtPrinters.h"
 #include "report/Exports.h"
-#include "report/ReportPreview.h"
+#include "ui/ReportPreview.h"
 
 #include <QAction>
 #include <QPrinter>
@@ -18,14 +18,16 @@
 
 using namespace kavlo;
 using namespace kavlo::report;
+using kavlo::ui::PageView;
+using kavlo::ui::ReportPreview;
 using kavlo::test::Prepare;
 using kavlo::test::ReadPdf;
-using kavlo::test::SaleRows;
+using kavlo::test::DaySales;
 using kavlo::test::TextOf;
 
 TEST(ReportPreview, OpensModalMaximisedAtOneHundredPercent)
 {
-    const PreparedReport report = Prepare(SaleRows(3));
+    const PreparedReport report = Prepare(DaySales(3));
     ReportPreview preview(report);
     EXPECT_TRUE(preview.isModal());
     EXPECT_TRUE(preview.windowState() & Qt::WindowMaximized);
@@ -40,7 +42,7 @@ TEST(ReportPreview, OpensModalMaximisedAtOneHundredPercent)
 
 TEST(ReportPreview, PagesAreLaidOutAndPaintedWhenShown)
 {
-    const PreparedReport report = Prepare(SaleRows(100)); // 3 pages
+    const PreparedReport report = Prepare(DaySales(100)); // 3 pages
     ReportPreview preview(report);
     QSignalSpy painted(preview.pageView(), &PageView::painted);
     preview.show();
@@ -87,7 +89,7 @@ PrintedAndExported PrintToFile(const PreparedReport& report, const std::function
 
 TEST(ReportPreview, PrinterGetsTheSamePagesAsTheExport)
 {
-    const PreparedReport report = Prepare(SaleRows(80)); // 3 pages, total alone on the last
+    const PreparedReport report = Prepare(DaySales(80)); // 3 pages, total alone on the last
     const PrintedAndExported pdf = PrintToFile(report);
     ASSERT_EQ(pdf.exported.size(), 3u);
     ASSERT_EQ(pdf.printed.size(), 3u);
@@ -101,7 +103,7 @@ TEST(ReportPreview, PrinterGetsTheSamePagesAsTheExport)
 
 TEST(ReportPreview, PrintsTheChosenPageRange)
 {
-    const PreparedReport report = Prepare(SaleRows(80));
+    const PreparedReport report = Prepare(DaySales(80));
     const PrintedAndExported pdf = PrintToFile(report, [](QPrinter& p) {
         p.setPrintRange(QPrinter::PageRange);
         p.setFromTo(2, 3);
@@ -113,7 +115,7 @@ TEST(ReportPreview, PrintsTheChosenPageRange)
 
 TEST(ReportPreview, DefaultPrinterUsesTheTemplatesPaperFromItsCorner)
 {
-    const PreparedReport report = Prepare(SaleRows(1));
+    const PreparedReport report = Prepare(DaySales(1));
     ReportPreview preview(report);
     QPrinter& printer = preview.printer();
     EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::Letter);

@@ -1,24 +1,14 @@
-#include "report/PrintSales.h"
+#include "ui/PrintSales.h"
 
-#include "core/Prompts.h"
 #include "report/PreparedReport.h"
-#include "report/ReportPreview.h"
+#include "ui/ReportPreview.h"
 
 #include <QScopedValueRollback>
 
-namespace kavlo::report {
+namespace kavlo::ui {
 
-void DateRangeValue(const QString& VarName, QVariant& Value, const QString& d1, const QString& d2)
-{
-    if (VarName == QLatin1String("d1"))
-        Value = d1;
-    else if (VarName == QLatin1String("d2"))
-        Value = d2;
-}
-
-PrintSales::PrintSales(Page page, Prompts& prompts, QWidget* previewParent, const ReportTemplate& layout)
+PrintSales::PrintSales(Page page, QWidget* previewParent, const report::ReportTemplate& layout)
     : m_page(std::move(page))
-    , m_prompts(prompts)
     , m_parent(previewParent)
     , m_layout(layout)
     , m_run([](ReportPreview& preview) { preview.exec(); })
@@ -29,12 +19,12 @@ PrintSales::~PrintSales() = default;
 
 void PrintSales::frxReportGetValue(const QString& VarName, QVariant& Value) const
 {
-    DateRangeValue(VarName, Value, m_page.dateFrom(), m_page.dateTo());
+    report::DateRangeValue(VarName, Value, m_page.dateFrom(), m_page.dateTo());
 }
 
-std::unique_ptr<PreparedReport> PrintSales::prepare()
+std::unique_ptr<report::PreparedReport> PrintSales::prepare()
 {
-    const std::vector<store::SaleRow>* rows = m_page.listedRows();
+    const SaleRows* rows = m_page.listedRows();
     // "Dated:" names the date fields: rows of other days are listed anew.
     if (rows && (m_page.listedFrom() != m_page.dateFrom() || m_page.listedTo() != m_page.dateTo()))
         rows = nullptr;
@@ -44,9 +34,10 @@ std::unique_ptr<PreparedReport> PrintSales::prepare()
         if (!rows)
             return nullptr;
     }
-    PreparedReport::Inputs inputs;
+    report::PreparedReport::Inputs inputs;
     inputs.getValue = [this](const QString& name, QVariant& value) { frxReportGetValue(name, value); };
-    auto report = std::make_unique<PreparedReport>(m_layout, *rows, inputs);
+    inputs.total = m_page.listedTotal();
+    auto report = std::make_unique<report::PreparedReport>(m_layout, std::make_shared<const SaleRows>(*rows), inputs);
     if (m_page.walkedToEnd)
         m_page.walkedToEnd();
     return report;
@@ -58,15 +49,11 @@ void PrintSales::RzButton13Click()
     if (m_running)
         return;
     const QScopedValueRollback<bool> running(m_running, true);
-    const std::unique_ptr<PreparedReport> report = prepare();
+    const std::unique_ptr<report::PreparedReport> report = prepare();
     if (!report)
         return;
-    if (!report->errors().isEmpty()) {
-        m_prompts.error(report->errors().join(QLatin1Char('\n')));
-        return;
-    }
     ReportPreview preview(*report, m_parent);
     m_run(preview);
 }
 
-} // namespace kavlo::report
+} // namespace kavlo::ui

@@ -1,4 +1,4 @@
-#include "report/ReportPreview.h"
+#include "ui/ReportPreview.h"
 
 #include "report/Exports.h"
 #include "report/PagePainter.h"
@@ -20,7 +20,18 @@
 
 #include <algorithm>
 
-namespace kavlo::report {
+namespace kavlo::ui {
+
+using report::ExportCsv;
+using report::ExportError;
+using report::ExportPdf;
+using report::PageDef;
+using report::PagePainter;
+using report::PaintReport;
+using report::PreparedReport;
+using report::ReportPage;
+using report::ReportPageLayout;
+using report::UnitsPerInch;
 
 namespace {
 
@@ -295,4 +306,4 @@ void ReportPreview::exportCsv()
     }
 }
 
-} // namespace kavlo::report
+} // namespace kavlo::ui

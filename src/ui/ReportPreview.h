@@ -13,7 +13,7 @@ class QPrinter;
 class QScrollArea;
 class QSpinBox;
 
-namespace kavlo::report {
+namespace kavlo::ui {
 
 class PageView;
 
@@ -25,10 +25,10 @@ class ReportPreview : public QDialog {
     Q_OBJECT
 
 public:
-    explicit ReportPreview(const PreparedReport& report, QWidget* parent = nullptr);
+    explicit ReportPreview(const report::PreparedReport& report, QWidget* parent = nullptr);
     ~ReportPreview() override;
 
-    const PreparedReport& report() const { return m_report; }
+    const report::PreparedReport& report() const { return m_report; }
     int currentPage() const { return m_page; } // from 0
     double zoom() const { return m_zoom; }     // 1.0 is 100 %
     PageView* pageView() const { return m_view; }
@@ -58,7 +58,7 @@ private:
     void zoomChosen(int index);
     void showState();
 
-    const PreparedReport& m_report;
+    const report::PreparedReport& m_report;
     std::unique_ptr<QPrinter> m_printer;
     int m_page = 0;
     double m_zoom = 1.0;
@@ -80,13 +80,13 @@ class PageView : public QWidget {
     Q_OBJECT
 
 public:
-    explicit PageView(const PreparedReport& report, QWidget* parent = nullptr);
+    explicit PageView(const report::PreparedReport& report, QWidget* parent = nullptr);
 
     void setPage(int index);
     void setZoom(double zoom);
     int page() const { return m_index; }
     // The laid-out page on show.
-    const ReportPage& shownPage() const { return m_page; }
+    const report::ReportPage& shownPage() const { return m_page; }
     QSize sizeHint() const override;
 
 signals:
@@ -98,10 +98,10 @@ protected:
 private:
     QSize paperPixels() const;
 
-    const PreparedReport& m_report;
+    const report::PreparedReport& m_report;
     int m_index = -1;
     double m_zoom = 1.0;
-    ReportPage m_page;
+    report::ReportPage m_page;
 };
 
-} // namespace kavlo::report
+} // namespace kavlo::ui
