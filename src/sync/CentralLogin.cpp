@@ -40,12 +40,11 @@ bool IsCentralUri(const QString& text)
     return text.startsWith(QLatin1String("postgresql://")) || text.startsWith(QLatin1String("postgres://"));
 }
 
-PgLogin MakeLogin(const QString& conninfo, const QString& passwordFile)
+void CheckConnectionString(const QString& conninfo)
 {
-    PgLogin login;
-    login.conninfo = conninfo.toUtf8();
+    const QByteArray text = conninfo.toUtf8();
     char* error = nullptr;
-    const std::unique_ptr<PQconninfoOption, OptionsFree> options(PQconninfoParse(login.conninfo.constData(), &error));
+    const std::unique_ptr<PQconninfoOption, OptionsFree> options(PQconninfoParse(text.constData(), &error));
     if (!options) {
         const QString reason = error ? PgMessage(error) : QStringLiteral("out of memory");
         PQfreemem(error);
@@ -56,6 +55,13 @@ PgLogin MakeLogin(const QString& conninfo, const QString& passwordFile)
             Refuse(QStringLiteral("the connection string holds a password; put the password in a file only "
                                   "its owner may read (mode 0600) and name that file instead, or use ~/.pgpass"));
     }
+}
+
+PgLogin MakeLogin(const QString& conninfo, const QString& passwordFile)
+{
+    CheckConnectionString(conninfo);
+    PgLogin login;
+    login.conninfo = conninfo.toUtf8();
     if (!passwordFile.isEmpty())
         login.password = ReadPasswordFile(passwordFile);
     return login;

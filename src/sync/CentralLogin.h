@@ -19,6 +19,10 @@ public:
 // postgres://) rather than a file path.
 bool IsCentralUri(const QString& text);
 
+// Throws LoginError when the connection string cannot be read or holds a
+// password.
+void CheckConnectionString(const QString& conninfo);
+
 // The login for a connection string and, when not empty, a password file.
 // Throws LoginError when the string cannot be read or holds a password (it
 // would show in the process list, in logs and in the configuration), or
