@@ -1,12 +1,12 @@
 #include "app/BuildInfo.h"
 
+#include "core/ProgramOptions.h"
+
 #include <QStringList>
 
 #include <array>
 
 namespace kavlo::app {
-
-extern const char kFileVersion[]; // generated from the build's version
 
 bool ParseFileVersion(const QString& text, quint16& V1, quint16& V2, quint16& V3, quint16& V4)
 {
@@ -37,9 +37,9 @@ QString FileVersionText(const QString& text)
 
 void GetBuildInfo(quint16& V1, quint16& V2, quint16& V3, quint16& V4)
 {
-    ParseFileVersion(QString::fromLatin1(kFileVersion), V1, V2, V3, V4);
+    ParseFileVersion(QString::fromLatin1(ProgramVersion()), V1, V2, V3, V4);
 }
 
-QString GetBuildInfoAsString() { return FileVersionText(QString::fromLatin1(kFileVersion)); }
+QString GetBuildInfoAsString() { return FileVersionText(QString::fromLatin1(ProgramVersion())); }
 
 } // namespace kavlo::app

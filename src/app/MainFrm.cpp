@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
 
 #include <exception>
@@ -43,6 +44,14 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
         m_prompts = m_ownPrompts.get();
     }
     ui.setupUi(this);
+    m_databaseStatus = new QLabel(ui.RzStatusBar1);
+    m_databaseStatus->setObjectName(QStringLiteral("lblDatabase"));
+    // Cut at the window's edge instead of widening it; the whole text is
+    // its tool tip.
+    m_databaseStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_databaseStatus->hide();
+    if (auto* bar = qobject_cast<QStatusBar*>(ui.RzStatusBar1))
+        bar->addWidget(m_databaseStatus, 1);
 
     m_link = new link::ReaderLink(this);
     m_counter = new card::Counter(*m_prompts,
@@ -58,7 +67,8 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
     const QString dir = options.databaseDir.isEmpty() ? QCoreApplication::applicationDirPath() : options.databaseDir;
     FormCreate(options.databasePath.isEmpty() ? QDir(dir).filePath(QStringLiteral("loader.db")) : options.databasePath);
     m_backup = std::make_unique<BackupRunner>(m_counter->connection(), options.today, ui.RzStatusBar1);
-    m_backup->startUp();
+    if (m_databaseVerdict.backUp)
+        m_backup->startUp();
     m_sync = std::make_unique<SyncRunner>(databasePath(), ui.RzStatusBar1);
 }
 
@@ -137,9 +147,10 @@ void TfrmMain::FormCreate(const QString& databasePath)
     try {
         m_counter->open(databasePath);
     } catch (const std::exception& e) {
-        m_prompts->error(ErrorBoxText(QString::fromUtf8(e.what())));
+        showDatabaseVerdict(AfterFailedOpen(databasePath, QString::fromUtf8(e.what())));
         return;
     }
+    showDatabaseVerdict(AfterOpen(m_counter->connection()));
     setWindowTitle(windowTitle() + QStringLiteral(" v") + GetBuildInfoAsString());
     ui.edtDateFrom->setDate(QDate::currentDate());
     ui.edtDateTo->setDate(QDate::currentDate());
@@ -148,14 +159,31 @@ void TfrmMain::FormCreate(const QString& databasePath)
     qApp->installEventFilter(this);
 }
 
+void TfrmMain::showDatabaseVerdict(const DatabaseVerdict& verdict)
+{
+    m_databaseVerdict = verdict;
+    m_databaseStatus->setText(verdict.statusLine);
+    m_databaseStatus->setToolTip(verdict.box);
+    m_databaseStatus->setVisible(verdict.refusesSales());
+    if (verdict.refusesSales()) {
+        ui.pnlKeypad->setEnabled(false);
+        m_prompts->error(verdict.box);
+    }
+}
+
 void TfrmMain::showDisplay()
 {
     const card::DisplayState& d = card().display();
+    if (m_databaseVerdict.refusesSales() && m_counter->connection().connected()
+        && !AfterOpen(m_counter->connection()).refusesSales()) {
+        m_databaseVerdict = {}; // the file was mended or put in place
+        m_databaseStatus->hide();
+    }
     ui.lblID->setText(d.lblID);
     ui.lblType->setText(d.lblType);
     ui.lblLoad->setText(d.lblLoad);
     ui.edtInput->setText(d.edtInput);
-    ui.pnlKeypad->setEnabled(d.pnlKeypad);
+    ui.pnlKeypad->setEnabled(d.pnlKeypad && !m_databaseVerdict.refusesSales());
     ui.btnSave->setEnabled(d.btnSave);
     ui.btnReset->setEnabled(d.btnReset);
     // The holder boxes follow the holder shown at the same moments.
@@ -226,7 +254,8 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     // yet recorded are told, never dropped silently.
     dsCustomers->handOver();
     m_counter->close();
-    m_backup->atClose();
+    if (m_databaseVerdict.backUp)
+        m_backup->atClose();
     m_sync.reset();
     QMainWindow::closeEvent(event);
 }

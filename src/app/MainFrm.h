@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DatabaseCheck.h"
 #include "ui/PrintSales.h"
 #include "ui/MainForm.h"
 
@@ -11,6 +12,7 @@
 #include <memory>
 
 class QKeyEvent;
+class QLabel;
 
 namespace kavlo {
 class Prompts;
@@ -71,6 +73,8 @@ public:
     SyncRunner* sync() { return m_sync.get(); }
     bool keyPreview() const { return m_keyPreview; }
     QString databasePath() const;
+    // The status bar's line while no sale can be recorded (lblDatabase).
+    QLabel* databaseStatus() const { return m_databaseStatus; }
 
     // Hands a whole reader message to the card logic; an error shows in the
     // error box and the program goes on.
@@ -85,6 +89,9 @@ private:
     // Start-up: tabs hidden, loader.db opened, the no-card state, title,
     // report dates, the Card Info page and key preview.
     void FormCreate(const QString& databasePath);
+    // Tells the operator why no sale can be recorded (an error box, and the
+    // status bar while it lasts), or that one can again.
+    void showDatabaseVerdict(const DatabaseVerdict& verdict);
     void wire();
     // Shows the card logic's display state in the controls.
     void showDisplay();
@@ -115,6 +122,11 @@ private:
     ui::ReportPage* m_reportPage = nullptr;
     std::unique_ptr<ui::PrintSales> m_print; // "Print" (RzButton13Click)
     bool m_keyPreview = false;
+    // What start-up found wrong with the database file; while it refuses
+    // sales the keypad stays disabled, and every change of the display
+    // looks again whether the file has become usable.
+    DatabaseVerdict m_databaseVerdict;
+    QLabel* m_databaseStatus = nullptr;
     // A member, so it goes before the counter and its connection do.
     std::unique_ptr<BackupRunner> m_backup;
     // The chain's sync, when configured beside the database.

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kavlo::store {
@@ -43,11 +44,32 @@ void Connection::Connect()
 {
     if (m_db)
         return;
+    // A restore puts another file in place under the same name. Should that
+    // happen between taking the in-use mark and SQLite's open, the two
+    // would be different files: open again, now both on the new one.
+    for (int attempt = 1; !connectOnce(); ++attempt) {
+        if (attempt == 3)
+            throw StoreError("the database file was replaced while it was being opened; try again");
+    }
+}
+
+bool Connection::connectOnce()
+{
+    const QByteArray path = m_path.toUtf8();
+    // The in-use mark first: a restore holds the file exclusively from
+    // before it copies until the new file is in place, so this refuses at
+    // once instead of opening a file about to be replaced.
+    auto inUse = std::make_unique<InUseMark>();
+    inUse->fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (inUse->fd >= 0 && ::flock(inUse->fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        throw StoreError("the database is being restored (kavlo-setup-db --restore); try again when that has "
+                         "finished");
 
     sqlite3* raw = nullptr;
-    const int openRc = sqlite3_open_v2(m_path.toUtf8().constData(), &raw,
+    const int openRc = sqlite3_open_v2(path.constData(), &raw,
                                        m_readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE, nullptr);
     // Owned from here on: a handle from a failed open must be closed too.
+    // Declared after the mark, so it is closed first.
     std::unique_ptr<sqlite3, Closer> db(raw);
     if (openRc != SQLITE_OK)
         throw SqliteError(raw, openRc);
@@ -70,16 +92,24 @@ void Connection::Connect()
     // each page of the file once.
     exec("PRAGMA cache_size = -32768");
 
-    // A restore holds the file exclusively while it swaps it.
-    auto inUse = std::make_unique<InUseMark>();
-    inUse->fd = ::open(m_path.toUtf8().constData(), O_RDONLY | O_CLOEXEC);
-    if (inUse->fd >= 0 && ::flock(inUse->fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-        db.reset();
-        throw StoreError("the database is being restored; try again in a moment");
-    }
-
+    if (inUse->fd >= 0 && !sameFile(inUse->fd, path.constData(), db.get()))
+        return false;
     m_inUse = std::move(inUse);
     m_db = std::move(db);
+    return true;
+}
+
+// Whether the marked descriptor, the name and SQLite's handle are one file.
+bool Connection::sameFile(int fd, const char* path, sqlite3* db)
+{
+    struct stat marked;
+    struct stat named;
+    if (::fstat(fd, &marked) != 0 || ::stat(path, &named) != 0)
+        return false;
+    int moved = 0;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        moved = 0; // no answer: the names agree, which is what is known
+    return marked.st_dev == named.st_dev && marked.st_ino == named.st_ino && !moved;
 }
 
 void Connection::setBusyTimeout(int milliseconds)

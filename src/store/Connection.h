@@ -16,7 +16,8 @@ class Statement;
 // it again first (handle()), so a file put in place later is picked up.
 // While open it holds a shared flock() on the file, by which a restore
 // (kavlo-setup-db --restore) sees that the file is in use; SQLite's own
-// locks are only held during a statement.
+// locks are only held during a statement. The file it marks is the file
+// SQLite has open, also when a restore replaces it during the open.
 class Connection {
 public:
     Connection();
@@ -55,6 +56,10 @@ public:
     Statement& prepared(const QString& sql);
 
 private:
+    // One attempt: false when the file was replaced meanwhile.
+    bool connectOnce();
+    static bool sameFile(int fd, const char* path, sqlite3* db);
+
     struct Closer {
         void operator()(sqlite3* db) const noexcept;
     };

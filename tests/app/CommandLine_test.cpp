@@ -26,6 +26,7 @@ struct PathCase {
     QString path;          // expected; relative ones are from the working directory
     bool help;
     bool error;
+    bool version = false;
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
@@ -40,6 +41,7 @@ TEST_P(CommandLinePath, DbOptionWinsOverTheVariableWhichWinsOverTheDefault)
     const CommandLine result = ParseCommandLine(QStringList{"kavlo"} + c.arguments, c.env);
     EXPECT_EQ(result.databasePath, c.path.isEmpty() ? QString() : QDir::current().absoluteFilePath(c.path));
     EXPECT_EQ(result.help, c.help);
+    EXPECT_EQ(result.version, c.version);
     EXPECT_EQ(!result.error.isEmpty(), c.error) << result.error.toStdString();
 }
 
@@ -54,7 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"RelativeVariable", {}, "loader.db", "loader.db", false, false},
                     PathCase{"LastOptionCounts", {"--db", "/a.db", "--db", "/b.db"}, "", "/b.db", false, false},
                     PathCase{"ToolkitOptionsLeftAlone", {"-platform", "offscreen", "--db", "/a.db"}, "", "/a.db", false, false},
+                    PathCase{"ToolkitOptionsInEveryForm",
+                             {"-style", "fusion", "-style=fusion", "--platform", "offscreen", "-reverse", "--db", "/a.db"},
+                             "", "/a.db", false, false},
                     PathCase{"Help", {"--help"}, "", "", true, false},
+                    PathCase{"Version", {"--version"}, "", "", false, false, true},
+                    PathCase{"UnknownOption", {"--db", "/a.db", "--verbose"}, "", "", false, true},
+                    PathCase{"ToolkitOptionWithAValueItTakesNone", {"-reverse=yes"}, "", "", false, true},
+                    PathCase{"StrayArgument", {"loader.db"}, "", "", false, true},
                     PathCase{"OptionWithoutValue", {"--db"}, "/b.db", "", false, true},
                     PathCase{"OptionWithEmptyValue", {"--db="}, "/b.db", "", false, true}),
     [](const auto& info) { return info.param.name; });

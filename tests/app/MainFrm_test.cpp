@@ -87,7 +87,11 @@ TEST_F(MainFrmTest, WithoutTheDatabaseTheWindowOpensInItsLayoutStateWithTheKeypa
     auto w = start(none);
     const ui::MainForm& f = w->form();
 
-    EXPECT_EQ(prompts.errors, QStringList{"unable to open database file."});
+    // SQLite's message, then the cause (StartUpDatabase tells them apart).
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors[0].startsWith("unable to open database file.\nThe file " + none.path()
+                                             + " does not exist.\n"))
+        << prompts.errors[0].toStdString();
     EXPECT_FALSE(QFile::exists(none.path()));
     EXPECT_EQ(w->windowTitle(), "Kavlo");
     EXPECT_EQ(f.lblID->text(), "lblID");

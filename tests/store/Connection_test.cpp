@@ -106,7 +106,8 @@ TEST(Connection, MarksTheFileInUseWhileOpen)
     EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
 
     // Now held exclusively, as by a restore.
-    EXPECT_EQ(kavlo::test::errorOf([&] { conn.Connect(); }), "the database is being restored; try again in a moment");
+    EXPECT_EQ(kavlo::test::errorOf([&] { conn.Connect(); }),
+              "the database is being restored (kavlo-setup-db --restore); try again when that has finished");
     EXPECT_FALSE(conn.connected());
     ::close(fd);
     conn.Connect();

@@ -76,6 +76,7 @@ Options:
                     "RFID CHANGE BALANCE" in pesos (04A1 +50.00 200.00);
                     the file is emptied first
   -h, --help        this text
+  --version         the version
 
 Commands on standard input, one per line:
   place RFID [TYPE [BALANCE]]  lay a card on the reader and send its record.

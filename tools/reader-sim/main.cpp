@@ -5,6 +5,8 @@
 #include "SimPty.h"
 #include "SimSession.h"
 
+#include "core/ProgramOptions.h"
+
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -14,6 +16,8 @@ int main(int argc, char** argv)
 {
     using namespace kavlo::sim;
     const std::string program = argc > 0 ? argv[0] : "kavlo-reader-sim";
+    if (kavlo::FindStandardOption(argc, argv) == kavlo::StandardOption::Version)
+        return kavlo::AnswerStandardOption(kavlo::StandardOption::Version, "kavlo-reader-sim", "");
     try {
         const SimOptions options = ParseSimOptions(std::vector<std::string>(argv + 1, argv + argc));
         if (options.help) {

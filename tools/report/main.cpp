@@ -7,10 +7,12 @@
 // leaves no output file behind.
 
 #include "ChainRows.h"
+#include "core/ProgramOptions.h"
 #include "report/Exports.h"
 #include "report/PreparedReport.h"
 #include "report/ReportText.h"
 #include "store/Connection.h"
+#include "store/DatabaseFile.h"
 #include "store/SalesList.h"
 #include "store/SqliteError.h"
 #include "sync/CentralLogin.h"
@@ -29,10 +31,10 @@ using namespace kavlo;
 namespace {
 
 constexpr int ExitFailure = 1;
-constexpr int ExitUsage = 2;
 
 const char* const Usage =
     "Usage: kavlo-report --db PATH --from YYYY-MM-DD --to YYYY-MM-DD --output FILE.pdf|FILE.csv\n"
+    "       kavlo-report --help | --version\n"
     "\n"
     "Writes the sales report of the days FROM to TO (both whole) from the\n"
     "database PATH: a PDF with the pages the program's Print shows, or the\n"
@@ -60,7 +62,7 @@ struct Stop {
 QString Value(const QCommandLineParser& parser, const QString& name)
 {
     if (!parser.isSet(name))
-        throw Stop{ExitUsage, QStringLiteral("missing --%1 (see --help)").arg(name)};
+        throw Stop{ExitUsage, QStringLiteral("missing --%1").arg(name)};
     return parser.value(name);
 }
 
@@ -89,19 +91,23 @@ Options Parse(const QStringList& arguments)
                        {QStringLiteral("to"), {}, QStringLiteral("DAY")},
                        {QStringLiteral("output"), {}, QStringLiteral("FILE")},
                        {QStringLiteral("counter"), {}, QStringLiteral("NAME")},
-                       {QStringLiteral("password-file"), {}, QStringLiteral("FILE")},
-                       {QStringLiteral("help"), {}}});
-    if (!parser.parse(arguments))
-        throw Stop{ExitUsage, parser.errorText() + QStringLiteral(" (see --help)")};
-    if (parser.isSet(QStringLiteral("help")))
-        throw Stop{0, {}};
+                       {QStringLiteral("password-file"), {}, QStringLiteral("FILE")}});
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        throw Stop{ExitUsage, unknown.isEmpty() ? parser.errorText()
+                                                : QStringLiteral("unknown option '%1%2'")
+                                                      .arg(unknown.constFirst().size() == 1 ? "-" : "--",
+                                                           unknown.constFirst())};
+    }
     if (!parser.positionalArguments().isEmpty())
-        throw Stop{ExitUsage, QStringLiteral("unexpected argument '%1' (see --help)")
+        throw Stop{ExitUsage, QStringLiteral("unexpected argument '%1'")
                                   .arg(parser.positionalArguments().constFirst())};
     Options o;
     o.db = Value(parser, QStringLiteral("db"));
     o.from = Day(parser, QStringLiteral("from"));
     o.to = Day(parser, QStringLiteral("to"));
+    if (o.from > o.to) // the same form, so text order is day order
+        throw Stop{ExitUsage, QStringLiteral("--from %1 is after --to %2").arg(o.from, o.to)};
     o.output = Value(parser, QStringLiteral("output"));
     o.chain = sync::IsCentralUri(o.db);
     o.counter = parser.value(QStringLiteral("counter"));
@@ -145,11 +151,6 @@ tool::ReportRows ListRows(const Options& o)
 {
     if (o.chain)
         return ListChainRows(o);
-    const QFileInfo file(o.db);
-    if (!file.exists())
-        throw Stop{ExitFailure, QStringLiteral("%1: no such file").arg(o.db)};
-    if (!file.isFile())
-        throw Stop{ExitFailure, QStringLiteral("%1: not a database file").arg(o.db)};
     try {
         store::Connection conn;
         conn.setReadOnly(true);
@@ -158,7 +159,12 @@ tool::ReportRows ListRows(const Options& o)
         conn.Connect();
         return {store::ListSales(conn, o.from, o.to), {}};
     } catch (const store::StoreError& e) {
-        throw Stop{ExitFailure, QStringLiteral("%1: %2").arg(o.db, QString::fromUtf8(e.what()))};
+        // SQLite's message, and what lies behind it when the file itself
+        // is the cause (missing, not readable for this account, no database).
+        const QString message = QString::fromUtf8(e.what());
+        if (const store::FileProblem problem = store::WhyNotOpened(o.db.toStdString()))
+            throw Stop{ExitFailure, QStringLiteral("%1: %2").arg(message, QString::fromStdString(problem.line()))};
+        throw Stop{ExitFailure, QStringLiteral("%1: %2").arg(o.db, message)};
     }
 }
 
@@ -196,6 +202,8 @@ void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message)
 
 int main(int argc, char** argv)
 {
+    if (const auto option = FindStandardOption(argc, argv); option != StandardOption::None)
+        return AnswerStandardOption(option, "kavlo-report", Usage);
     // A command for scripts: no display is needed or used.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(QuietQt);
@@ -205,10 +213,8 @@ int main(int argc, char** argv)
         Write(options, ListRows(options));
         return 0;
     } catch (const Stop& stop) {
-        if (stop.status == 0 && stop.message.isEmpty()) {
-            std::fputs(Usage, stdout);
-            return 0;
-        }
+        if (stop.status == ExitUsage)
+            return UsageError("kavlo-report", stop.message.toStdString(), Usage);
         std::fprintf(stderr, "kavlo-report: %s\n", qPrintable(stop.message));
         return stop.status;
     } catch (const std::exception& e) {

@@ -27,6 +27,31 @@ struct Db {
     std::string error() const { return db ? sqlite3_errmsg(db) : "out of memory"; }
 };
 
+// SQLite's verdict on a damaged file, a line per fault under a heading, as
+// its first fault and how many more there are.
+std::string firstFault(const std::string& verdict)
+{
+    std::string first;
+    int more = 0;
+    std::size_t start = 0;
+    while (start <= verdict.size()) {
+        std::size_t end = verdict.find('\n', start);
+        if (end == std::string::npos)
+            end = verdict.size();
+        const std::string line = verdict.substr(start, end - start);
+        start = end + 1;
+        if (line.empty() || line.rfind("***", 0) == 0)
+            continue;
+        if (first.empty())
+            first = line;
+        else
+            ++more;
+    }
+    if (first.empty())
+        return verdict;
+    return more == 0 ? first : first + " (and " + std::to_string(more) + " more)";
+}
+
 std::string checkBackup(const std::string& path)
 {
     Db b;
@@ -34,7 +59,7 @@ std::string checkBackup(const std::string& path)
         return path + ": " + b.error();
     const std::string verdict = kavlo::store::QuickCheck(b.db);
     if (verdict != "ok")
-        return path + " is not a sound database: " + verdict;
+        return path + " is not a sound database: " + firstFault(verdict);
     if (!kavlo::store::HasShopTables(b.db))
         return path + " holds no tables customers and sales";
     return {};

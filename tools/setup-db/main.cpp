@@ -3,11 +3,15 @@
 //
 // Creates a new database file at DB_PATH from the SQL text in SCHEMA.sql.
 // The program itself never creates loader.db; this is how a new shop gets
-// one. An existing file is refused and left exactly as it is.
+// one. An existing file is refused and left exactly as it is. The new file
+// is made for its folder's group (mode 0660), so a file made by root in
+// /var/lib/kavlo is usable by the group that folder belongs to.
 // With --restore, puts a daily backup back in place of DB_PATH (Restore.h).
 
+#include "NewFile.h"
 #include "Restore.h"
 
+#include "core/ProgramOptions.h"
 #include "store/Schema.h"
 #include "store/SqliteError.h"
 
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -55,20 +60,6 @@ bool exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
-// Claims the path: fails when anything is there already, so a file that
-// appears meanwhile is never overwritten either.
-bool createEmpty(const std::string& path, std::string& error)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd < 0) {
-        error = errno == EEXIST ? path + " already exists; it is left untouched"
-                                : "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
-
 // Runs the schema on the new, empty file in one transaction.
 bool applySchema(const std::string& path, const std::string& schema, std::string& error)
 {
@@ -94,9 +85,12 @@ bool applySchema(const std::string& path, const std::string& schema, std::string
 const char* const kUsage =
     "usage: kavlo-setup-db SCHEMA.sql DB_PATH\n"
     "       kavlo-setup-db --restore BACKUP DB_PATH\n"
+    "       kavlo-setup-db --help | --version\n"
     "\n"
     "The first form creates a new, empty database at DB_PATH from the schema\n"
     "(installed as /usr/share/kavlo/schema.sql); an existing file is refused.\n"
+    "The new file may be read and written by its owner and by the group of\n"
+    "its folder (mode 0660), such as dialout for /var/lib/kavlo.\n"
     "\n"
     "--restore puts BACKUP (such as backups/loader-2026-03-01.db) back as\n"
     "DB_PATH. It refuses while Kavlo or another program has DB_PATH open, and\n"
@@ -116,16 +110,19 @@ int restore(const std::string& backupPath, const std::string& dbPath)
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
-    if (argc == 4 && std::strcmp(argv[1], "--restore") == 0)
+    if (const auto option = kavlo::FindStandardOption(argc, argv); option != kavlo::StandardOption::None)
+        return kavlo::AnswerStandardOption(option, kProgram, kUsage);
+    if (argc > 1 && std::strcmp(argv[1], "--restore") == 0) {
+        if (argc != 4)
+            return kavlo::UsageError(kProgram, "--restore needs BACKUP and DB_PATH", kUsage);
         return restore(argv[2], argv[3]);
-    if (argc != 3 || argv[1][0] == '-') {
-        std::fputs(kUsage, stderr);
-        return 2;
     }
+    for (int i = 1; i < argc; ++i) {
+        if (argv[i][0] == '-')
+            return kavlo::UsageError(kProgram, std::string("unknown option '") + argv[i] + "'", kUsage);
+    }
+    if (argc != 3)
+        return kavlo::UsageError(kProgram, "needs SCHEMA.sql and DB_PATH", kUsage);
     const std::string schemaPath = argv[1];
     const std::string dbPath = argv[2];
 
@@ -140,7 +137,8 @@ int main(int argc, char** argv)
     }
 
     std::string error;
-    if (!createEmpty(dbPath, error))
+    const std::optional<NewFile> made = CreateForFolderGroup(dbPath, error);
+    if (!made)
         return fail(error);
     if (!applySchema(dbPath, schema, error)) {
         // The file is ours and half made: take it away again.
@@ -148,6 +146,6 @@ int main(int argc, char** argv)
         ::unlink((dbPath + "-journal").c_str());
         return fail("schema failed: " + error + "; " + dbPath + " not created");
     }
-    std::printf("%s: created %s\n", kProgram, dbPath.c_str());
+    std::printf("%s: created %s %s\n", kProgram, dbPath.c_str(), DescribeNewFile(*made).c_str());
     return 0;
 }

@@ -6,6 +6,7 @@
 // compares sent sales with loader.db. Exit status: 0 done, 1 failure,
 // 2 bad usage, 3 done but sales differ from the central copy.
 
+#include "core/ProgramOptions.h"
 #include "store/SqliteError.h"
 #include "sync/CentralLogin.h"
 #include "sync/CounterSync.h"
@@ -24,12 +25,12 @@ using namespace kavlo;
 namespace {
 
 constexpr int ExitFailure = 1;
-constexpr int ExitUsage = 2;
 constexpr int ExitDifferences = 3;
 
 const char* const Usage =
     "Usage: kavlo-sync --db PATH [--config FILE] [--check-all] [--batch ROWS]\n"
     "       kavlo-sync --status --db PATH [--config FILE]\n"
+    "       kavlo-sync --help | --version\n"
     "\n"
     "Sends the new and changed card holders and the new sales of the counter's\n"
     "database PATH (a loader.db; it is only read) to the chain's central\n"
@@ -47,7 +48,6 @@ const char* const Usage =
     "  --batch ROWS   rows per transaction on the central database (20000)\n"
     "  --status       tell the last run's outcome and the sales waiting,\n"
     "                 without contacting the central database\n"
-    "  --version      print the version\n"
     "\n"
     "Its notes (the last run, the holders as sent) are kept in PATH's folder\n"
     "as NAME-sync.db for PATH NAME.db.\n"
@@ -75,21 +75,19 @@ Options Parse(const QStringList& arguments)
                        {QStringLiteral("config"), {}, QStringLiteral("FILE")},
                        {QStringLiteral("batch"), {}, QStringLiteral("ROWS")},
                        {QStringLiteral("check-all"), {}},
-                       {QStringLiteral("status"), {}},
-                       {QStringLiteral("version"), {}},
-                       {QStringLiteral("help"), {}}});
-    if (!parser.parse(arguments))
-        throw Stop{ExitUsage, parser.errorText() + QStringLiteral(" (see --help)")};
-    if (parser.isSet(QStringLiteral("help")))
-        throw Stop{0, QString::fromLatin1(Usage)};
-    if (parser.isSet(QStringLiteral("version")))
-        throw Stop{0, QStringLiteral("kavlo-sync " KAVLO_VERSION "\n")};
+                       {QStringLiteral("status"), {}}});
+    if (!parser.parse(arguments)) {
+        const QStringList unknown = parser.unknownOptionNames();
+        throw Stop{ExitUsage, unknown.isEmpty() ? parser.errorText()
+                                                : QStringLiteral("unknown option '%1%2'")
+                                                      .arg(unknown.constFirst().size() == 1 ? "-" : "--",
+                                                           unknown.constFirst())};
+    }
     if (!parser.positionalArguments().isEmpty())
-        throw Stop{ExitUsage, QStringLiteral("unexpected argument '%1' (see --help)")
-                                  .arg(parser.positionalArguments().constFirst())};
+        throw Stop{ExitUsage, QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst())};
     Options o;
     if (!parser.isSet(QStringLiteral("db")))
-        throw Stop{ExitUsage, QStringLiteral("missing --db (see --help)")};
+        throw Stop{ExitUsage, QStringLiteral("missing --db")};
     o.db = parser.value(QStringLiteral("db"));
     o.config = parser.isSet(QStringLiteral("config")) ? parser.value(QStringLiteral("config"))
                                                        : sync::SyncConfig::DefaultPath(o.db);
@@ -169,16 +167,16 @@ int Run(const Options& o)
 
 int main(int argc, char** argv)
 {
+    if (const auto option = FindStandardOption(argc, argv); option != StandardOption::None)
+        return AnswerStandardOption(option, "kavlo-sync", Usage);
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     try {
         return Run(Parse(arguments));
     } catch (const Stop& stop) {
-        if (stop.status == 0) {
-            std::fputs(stop.message.toUtf8().constData(), stdout);
-            return 0;
-        }
+        if (stop.status == ExitUsage)
+            return UsageError("kavlo-sync", stop.message.toStdString(), Usage);
         Print(stderr, QStringLiteral("kavlo-sync: %1").arg(stop.message));
         return stop.status;
     } catch (const std::exception& e) {

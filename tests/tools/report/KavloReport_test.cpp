@@ -2,6 +2,7 @@
 // PDF read back with poppler, the CSV with Python's csv module.
 
 #include "common/PdfText.h"
+#include "common/AsAccount.h"
 #include "common/QtPrinters.h"
 #include "common/TestDb.h"
 
@@ -231,34 +232,42 @@ TEST_P(BadInput, OneLineOnStandardErrorAndNoOutputFile)
     const ToolRun r = RunTool(args);
     EXPECT_EQ(r.exitCode, c.status);
     const QString message = QString::fromUtf8(c.message).replace("DB", db.path()).replace("OUT", out);
-    EXPECT_EQ(r.err, "kavlo-report: " + message + "\n");
+    if (c.status == 2) // bad usage: the line, then the usage
+        EXPECT_TRUE(r.err.startsWith("kavlo-report: " + message + "\nUsage: kavlo-report --db PATH"))
+            << r.err.toStdString();
+    else
+        EXPECT_EQ(r.err, "kavlo-report: " + message + "\n");
     EXPECT_EQ(DirEntries(db.dir()), before) << "no output, no leftover, no database created";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BadInput,
     ::testing::Values(
-        BadCase{"NoArguments", Db::Shop, {}, 2, "missing --db (see --help)"},
+        BadCase{"NoArguments", Db::Shop, {}, 2, "missing --db"},
         BadCase{"NoOutput", Db::Shop, {"--db", "DB", "--from", "2026-12-01", "--to", "2026-12-12"}, 2,
-                "missing --output (see --help)"},
+                "missing --output"},
         BadCase{"UnknownOption", Db::Shop, {"--db", "DB", "--from", "2026-12-01", "--to", "2026-12-12", "--output",
-                                            "OUT", "--landscape"}, 2, "Unknown option 'landscape'. (see --help)"},
+                                            "OUT", "--landscape"}, 2, "unknown option '--landscape'"},
         BadCase{"StrayArgument", Db::Shop, {"--db", "DB", "--from", "2026-12-01", "--to", "2026-12-12", "--output",
-                                            "OUT", "extra"}, 2, "unexpected argument 'extra' (see --help)"},
+                                            "OUT", "extra"}, 2, "unexpected argument 'extra'"},
         BadCase{"NoSuchDay", Db::Shop, {"--db", "DB", "--from", "2026-02-30", "--to", "2026-12-12", "--output", "OUT"}, 2,
                 "--from must be a day written YYYY-MM-DD, not '2026-02-30'"},
         BadCase{"DayInOtherForm", Db::Shop, {"--db", "DB", "--from", "2026-12-01", "--to", "12/12/2026", "--output", "OUT"},
                 2, "--to must be a day written YYYY-MM-DD, not '12/12/2026'"},
         BadCase{"ShortDay", Db::Shop, {"--db", "DB", "--from", "2026-12-1", "--to", "2026-12-12", "--output", "OUT"}, 2,
                 "--from must be a day written YYYY-MM-DD, not '2026-12-1'"},
+        BadCase{"FromAfterTo", Db::Shop, {"--db", "DB", "--from", "2026-12-12", "--to", "2026-12-01", "--output", "OUT"},
+                2, "--from 2026-12-12 is after --to 2026-12-01"},
         BadCase{"OtherOutputKind", Db::Shop, {"--db", "DB", "--from", "2026-12-01", "--to", "2026-12-12", "--output",
                                               "OUT.txt"}, 2, "--output must name a .pdf or .csv file, not 'OUT.txt'"},
         BadCase{"OutputIsTheDatabase", Db::Shop, {"--db", "DB", "--from", "2026-12-01", "--to", "2026-12-12", "--output",
                                                   "DB"}, 2, "--output must not be the database 'DB'"},
         BadCase{"MissingFile", Db::Missing, {"--db", "DB", "--from", "2026-12-01", "--to", "2026-12-12", "--output", "OUT"},
-                1, "DB: no such file"},
+                1, "unable to open database file: the file DB does not exist; name the shop's database with --db, "
+                   "or make a new one with: kavlo-setup-db /usr/share/kavlo/schema.sql DB"},
         BadCase{"NotADatabase", Db::NotDatabase, {"--db", "DB", "--from", "2026-12-01", "--to", "2026-12-12", "--output",
-                                                  "OUT"}, 1, "DB: file is not a database"},
+                                                  "OUT"}, 1, "file is not a database: DB is not a Kavlo database: it is not an SQLite database "
+                                                  "file; name the shop's database with --db"},
         BadCase{"NoSalesTable", Db::NoTables, {"--db", "DB", "--from", "2026-12-01", "--to", "2026-12-12", "--output",
                                                "OUT"}, 1, "DB: no such table: sales"},
         BadCase{"UnwritableOutput", Db::Shop, {"--db", "DB", "--from", "2026-12-01", "--to", "2026-12-12", "--output",
@@ -267,3 +276,49 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"UnwritableCsv", Db::Shop, {"--db", "DB", "--from", "2026-12-01", "--to", "2026-12-12", "--output",
                                             "OUT/report.csv"}, 1,
                 "cannot write OUT/report.csv: No such file or directory"}));
+
+namespace {
+
+struct ClosedCase {
+    const char* name;
+    bool folderClosed; // else the file itself
+    const char* cause; // DB is the file, DIR its folder
+};
+
+void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
+
+class ClosedToTheAccount : public ::testing::TestWithParam<ClosedCase> {};
+
+} // namespace
+
+// A file the account may not read is named as such, with what to do; it is
+// no missing file.
+TEST_P(ClosedToTheAccount, NamesTheRealCause)
+{
+    if (!kavlo::test::AsAccount::possible())
+        GTEST_SKIP() << "files of other accounts need root";
+    TestDb db;
+    FillShop(db);
+    kavlo::test::SetOwnership(db.dir().toStdString(), "root", GetParam().folderClosed ? "dialout" : "root",
+                              GetParam().folderClosed ? 02770 : 0755);
+    kavlo::test::SetOwnership(db.path().toStdString(), "root", "dialout", 0660);
+
+    QProcess p;
+    p.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", KAVLO_REPORT, "--db", db.path(),
+                        "--from", "2026-12-01", "--to", "2026-12-12", "--output", db.dir() + "/r.pdf"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString cause = QString::fromUtf8(GetParam().cause).replace("DB", db.path()).replace("DIR", db.dir());
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
+              "kavlo-report: unable to open database file: " + cause
+                  + "; add the account nobody to the group dialout, then log out and in again: sudo adduser nobody "
+                    "dialout\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KavloReport, ClosedToTheAccount,
+    ::testing::Values(ClosedCase{"Folder", true,
+                                 "the account nobody may not open the folder DIR (owner root, group dialout, rwxrws---)"},
+                      ClosedCase{"File", false,
+                                 "the account nobody may not read DB (owner root, group dialout, rw-rw----)"}),
+    [](const auto& info) { return info.param.name; });

@@ -171,6 +171,7 @@ TEST_P(RestoreBadBackup, RefusesAndChangesNothing)
     EXPECT_NE(r.exitCode, 0);
     EXPECT_TRUE(r.out.contains(GetParam().message)) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains("nothing changed")) << r.out.toStdString();
+    EXPECT_EQ(r.out.count('\n'), 1) << "one line: " << r.out.toStdString();
     EXPECT_EQ(bytesOf(db.path()), before);
     EXPECT_EQ(entries(db.dir()), filesBefore);
 }

@@ -2,7 +2,9 @@
 
 #include "common/Store.h"
 
+#include "common/AsAccount.h"
 #include "common/TestDb.h"
+#include "store/DatabaseFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,8 @@
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "common/ToolRun.h"
 
@@ -159,4 +163,30 @@ TEST(SetupDb, WrongArgumentsShowUsage)
     const auto r = runTool({TestDb::schemaPath()});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_TRUE(r.err.contains("usage")) << r.err.toStdString();
+}
+
+// A file made by root in a folder of the group dialout (as /var/lib/kavlo)
+// is one that the members of dialout can record sales in; the tool says
+// what it made.
+TEST(SetupDb, MakesTheFileForTheGroupOfItsFolderAndSaysSo)
+{
+    if (!kavlo::test::AsAccount::possible())
+        GTEST_SKIP() << "files for another group need root";
+    TestDb dir(TestDb::Kind::None);
+    kavlo::test::SetOwnership(dir.dir().toStdString(), "root", "dialout", 0775); // no set-group-ID bit
+    const auto r = runTool({TestDb::schemaPath(), dir.path()});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, "kavlo-setup-db: created " + dir.path()
+                         + " (owner root, group dialout, mode 0660: the group dialout may read and write it)\n");
+    struct stat st;
+    ASSERT_EQ(::stat(dir.path().toUtf8().constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(kavlo::store::GroupName(st.st_gid), "dialout");
+
+    QProcess member;
+    member.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--groups=dialout", "sqlite3", dir.path(),
+                             "INSERT INTO sales(rfid_no, fAmount, dDate) VALUES('04A1', 5, '2026-03-01 10:00:00')"});
+    ASSERT_TRUE(member.waitForFinished(30000));
+    EXPECT_EQ(member.exitCode(), 0) << member.readAllStandardError().toStdString();
+    EXPECT_EQ(dir.saleCount(), 1);
 }

@@ -41,34 +41,28 @@ QStringList MinutesNow(const QDateTime& before)
 constexpr QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kAllRead = kOwnerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 
-TEST(KavloSync, HelpVersionAndBadUsage)
+// --help, --version and unknown options are StandardOptions' cases.
+TEST(KavloSync, BadUsageIsOneLineAndTheUsage)
 {
-    const ToolRun help = RunSync({QStringLiteral("--help")});
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.startsWith(QLatin1String("Usage: kavlo-sync --db PATH"))) << help.out.toStdString();
-    const ToolRun version = RunSync({QStringLiteral("--version")});
-    EXPECT_EQ(version.exitCode, 0);
-    EXPECT_EQ(version.out, QStringLiteral("kavlo-sync " KAVLO_VERSION "\n"));
-
     const struct {
         QStringList args;
         const char* message;
     } cases[] = {
-        {{}, "kavlo-sync: missing --db (see --help)\n"},
-        {{QStringLiteral("--db")}, "kavlo-sync: Missing value after '--db'. (see --help)\n"},
-        {{QStringLiteral("--db"), QStringLiteral("x.db"), QStringLiteral("y")},
-         "kavlo-sync: unexpected argument 'y' (see --help)\n"},
+        {{}, "kavlo-sync: missing --db\n"},
+        {{QStringLiteral("--db")}, "kavlo-sync: Missing value after '--db'.\n"},
+        {{QStringLiteral("--db"), QStringLiteral("x.db"), QStringLiteral("y")}, "kavlo-sync: unexpected argument 'y'\n"},
         {{QStringLiteral("--db"), QStringLiteral("x.db"), QStringLiteral("--batch"), QStringLiteral("0")},
          "kavlo-sync: --batch must be a number of rows above 0, not '0'\n"},
         // No way to hand it a password where the process list shows it.
         {{QStringLiteral("--db"), QStringLiteral("x.db"), QStringLiteral("--password"), QStringLiteral("s3cret")},
-         "kavlo-sync: Unknown option 'password'. (see --help)\n"},
+         "kavlo-sync: unknown option '--password'\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.join(u' ').toStdString());
         const ToolRun run = RunSync(c.args);
         EXPECT_EQ(run.exitCode, 2);
-        EXPECT_EQ(run.err, QString::fromUtf8(c.message));
+        EXPECT_TRUE(run.err.startsWith(QString::fromUtf8(c.message) + QStringLiteral("Usage: kavlo-sync --db PATH")))
+            << run.err.toStdString();
         EXPECT_TRUE(run.out.isEmpty());
     }
 }
