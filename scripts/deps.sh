@@ -6,14 +6,15 @@
 # dependencies; file tells CPack which files are programs).
 KAVLO_BUILD_PACKAGES="build-essential cmake pkg-config file
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
-  libsqlite3-dev libxkbcommon-dev libxkbcommon-x11-dev
+  libsqlite3-dev libxkbcommon-dev libxkbcommon-x11-dev libpq-dev
   fonts-liberation2 fonts-dejavu-core fonts-wine fontconfig"
 
 # The tests and benchmarks, on top of those.
 KAVLO_TEST_PACKAGES="libgtest-dev libgmock-dev googletest libbenchmark-dev
   sqlite3 tzdata python3 libxcb1-dev
   xvfb xauth xdotool x11-utils x11-xkb-utils imagemagick poppler-utils socat
-  cups cups-client printer-driver-cups-pdf lintian appstream"
+  cups cups-client printer-driver-cups-pdf lintian appstream
+  postgresql openssl"
 
 # kavlo_install_deps PACKAGE...: installs those that are missing, as root or
 # through sudo; without either, says what to run as root and stops.

@@ -3,6 +3,7 @@
 #include "app/BackupRunner.h"
 #include "app/BuildInfo.h"
 #include "app/MessageBoxPrompts.h"
+#include "app/SyncRunner.h"
 #include "card/CardLogic.h"
 #include "card/Counter.h"
 #include "core/Prompts.h"
@@ -68,6 +69,7 @@ TfrmMain::TfrmMain(const Options& options, QWidget* parent)
     m_backup = std::make_unique<BackupRunner>(m_counter->connection(), options.today, ui.RzStatusBar1);
     if (m_databaseVerdict.backUp)
         m_backup->startUp();
+    m_sync = std::make_unique<SyncRunner>(databasePath(), ui.RzStatusBar1);
 }
 
 TfrmMain::~TfrmMain() = default;
@@ -254,6 +256,7 @@ void TfrmMain::closeEvent(QCloseEvent* event)
     m_counter->close();
     if (m_databaseVerdict.backUp)
         m_backup->atClose();
+    m_sync.reset();
     QMainWindow::closeEvent(event);
 }
 

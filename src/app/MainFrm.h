@@ -33,6 +33,7 @@ class ReportPage;
 } // namespace ui
 namespace app {
 class BackupRunner;
+class SyncRunner;
 }
 } // namespace kavlo
 
@@ -68,6 +69,8 @@ public:
     store::Holders& holders();
     ui::ReportPage& reportPage() { return *m_reportPage; }
     ui::PrintSales& printSales() { return *m_print; }
+    // Null after close.
+    SyncRunner* sync() { return m_sync.get(); }
     bool keyPreview() const { return m_keyPreview; }
     QString databasePath() const;
     // The status bar's line while no sale can be recorded (lblDatabase).
@@ -126,6 +129,8 @@ private:
     QLabel* m_databaseStatus = nullptr;
     // A member, so it goes before the counter and its connection do.
     std::unique_ptr<BackupRunner> m_backup;
+    // The chain's sync, when configured beside the database.
+    std::unique_ptr<SyncRunner> m_sync;
 };
 
 } // namespace kavlo::app

@@ -58,28 +58,53 @@ void ExportPdf(const PreparedReport& report, const QString& path)
     Commit(file);
 }
 
-QByteArray CsvText(const std::vector<SaleRow>& rows)
+namespace {
+
+void AppendRecord(QByteArray& out, const SaleRow& row)
 {
-    QByteArray out = "RFID,Name,Amount,Date\r\n";
-    out.reserve(qsizetype(rows.size()) * 64 + out.size());
-    for (const SaleRow& row : rows) {
-        AppendField(out, row.rfid_no);
-        out += ',';
-        AppendField(out, row.sName);
-        out += ',';
-        AppendField(out, CsvAmount(row.fAmount));
-        out += ',';
-        AppendField(out, row.dDate);
-        out += "\r\n";
+    AppendField(out, row.rfid_no);
+    out += ',';
+    AppendField(out, row.sName);
+    out += ',';
+    AppendField(out, CsvAmount(row.fAmount));
+    out += ',';
+    AppendField(out, row.dDate);
+    out += "\r\n";
+}
+
+} // namespace
+
+QByteArray CsvText(const std::vector<SaleRow>& rows, const std::vector<RowGroup>& groups)
+{
+    if (groups.empty()) {
+        QByteArray out = "RFID,Name,Amount,Date\r\n";
+        out.reserve(qsizetype(rows.size()) * 64 + out.size());
+        for (const SaleRow& row : rows)
+            AppendRecord(out, row);
+        return out;
+    }
+    QByteArray out = "Counter,RFID,Name,Amount,Date\r\n";
+    out.reserve(qsizetype(rows.size()) * 80 + out.size());
+    std::size_t next = 0;
+    for (const RowGroup& group : groups) {
+        for (int i = 0; i < group.rowCount && next < rows.size(); ++i) {
+            AppendField(out, group.name);
+            out += ',';
+            AppendRecord(out, rows[next++]);
+        }
+        AppendField(out, group.name);
+        out += ",,Subtotal,";
+        AppendField(out, CsvAmount(group.total));
+        out += ",\r\n";
     }
     return out;
 }
 
-void ExportCsv(const std::vector<SaleRow>& rows, const QString& path)
+void ExportCsv(const std::vector<SaleRow>& rows, const QString& path, const std::vector<RowGroup>& groups)
 {
     QSaveFile file(path);
     Open(file);
-    const QByteArray text = CsvText(rows);
+    const QByteArray text = CsvText(rows, groups);
     if (file.write(text) != text.size())
         Fail(path, file.errorString());
     Commit(file);

@@ -26,7 +26,11 @@ void ExportPdf(const PreparedReport& report, const QString& path);
 // "RFID,Name,Amount,Date", then one record per row. Amounts have two
 // decimals and a full stop whatever the locale (1234.50); NULL is nothing.
 // Records end with CR LF. No total.
-QByteArray CsvText(const std::vector<SaleRow>& rows);
-void ExportCsv(const std::vector<SaleRow>& rows, const QString& path);
+// With groups (a report over a chain) the header is
+// "Counter,RFID,Name,Amount,Date", each record starts with its group's
+// name, and each group ends in a record of its subtotal: the group's name,
+// no RFID, the name "Subtotal", the amount, no date.
+QByteArray CsvText(const std::vector<SaleRow>& rows, const std::vector<RowGroup>& groups = {});
+void ExportCsv(const std::vector<SaleRow>& rows, const QString& path, const std::vector<RowGroup>& groups = {});
 
 } // namespace kavlo::report

@@ -8,12 +8,13 @@ namespace {
 constexpr double Slack = 1e-6;
 } // namespace
 
-std::vector<PagePlan> Paginate(const ReportTemplate& layout, int rowCount)
+std::vector<PagePlan> Paginate(const ReportTemplate& layout, int rowCount, const std::vector<int>& groupEnds)
 {
     const double room = layout.page.bodyHeight() - layout.height(Band::PageFooter);
     const double header = layout.height(Band::PageHeader);
     const double row = layout.height(Band::MasterData);
     const double footer = layout.height(Band::Footer);
+    const double groupFooter = layout.height(Band::GroupFooter);
 
     std::vector<PagePlan> pages;
     PagePlan page;
@@ -27,11 +28,18 @@ std::vector<PagePlan> Paginate(const ReportTemplate& layout, int rowCount)
         used = header;
     };
 
+    std::size_t group = 0;
     for (int i = 0; i < rowCount; ++i) {
         if (!fits(row))
             newPage(i);
         used += row;
         ++page.rowCount;
+        for (; group < groupEnds.size() && groupEnds[group] == i + 1; ++group) {
+            if (!fits(groupFooter))
+                newPage(i + 1);
+            page.groupFooters.push_back(int(group));
+            used += groupFooter;
+        }
     }
     if (rowCount > 0) {
         if (!fits(footer))

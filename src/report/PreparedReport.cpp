@@ -4,6 +4,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <cstring>
 
 namespace kavlo::report {
@@ -50,17 +51,31 @@ PreparedReport::PreparedReport(const ReportTemplate& layout, std::shared_ptr<con
                               inputs.getValue, inputs.total};
     for (const TextObject& object : layout.objects)
         m_objects.push_back({&object, ResolveText(object, values)});
-    m_plan = Paginate(layout, int(m_rows->size()));
+    int end = 0;
+    for (const RowGroup& group : inputs.groups) {
+        if (group.rowCount <= 0)
+            continue;
+        m_groups.push_back(group);
+        end += group.rowCount;
+        m_groupEnds.push_back(end);
+    }
+    m_plan = Paginate(layout, int(m_rows->size()), m_groupEnds);
 }
 
-void PreparedReport::placeBand(ReportPage& page, Band band, double top, const SaleRow* row) const
+const RowGroup* PreparedReport::groupOf(int row) const
+{
+    const auto end = std::upper_bound(m_groupEnds.begin(), m_groupEnds.end(), row);
+    return end == m_groupEnds.end() ? nullptr : &m_groups[std::size_t(end - m_groupEnds.begin())];
+}
+
+void PreparedReport::placeBand(ReportPage& page, Band band, double top, const SaleRow* row, const RowGroup* group) const
 {
     const double left = m_layout->page.marginUnits();
     for (const Object& o : m_objects) {
         const TextObject& obj = *o.object;
         if (obj.band != band)
             continue;
-        const QString text = ExpandText(o.text, row, page.number);
+        const QString text = ExpandText(o.text, row, page.number, group);
         double baseline = top + obj.top + m_measure->ascent();
         for (FittedLine& line : FitText(text, obj.width, obj.height, obj.bold, *m_measure)) {
             double x = left + obj.left;
@@ -88,9 +103,20 @@ ReportPage PreparedReport::page(int index) const
     }
     placeBand(page, Band::PageHeader, top, nullptr);
     top += m_layout->height(Band::PageHeader);
+    // A group's footer that did not fit below its last row opens the page.
+    auto footer = plan.groupFooters.begin();
+    const auto placeFootersEndingAt = [&](int end) {
+        for (; footer != plan.groupFooters.end() && m_groupEnds[std::size_t(*footer)] <= end; ++footer) {
+            placeBand(page, Band::GroupFooter, top, nullptr, &m_groups[std::size_t(*footer)]);
+            top += m_layout->height(Band::GroupFooter);
+        }
+    };
+    placeFootersEndingAt(plan.firstRow);
     for (int i = 0; i < plan.rowCount; ++i) {
-        placeBand(page, Band::MasterData, top, &(*m_rows)[std::size_t(plan.firstRow + i)]);
+        const int row = plan.firstRow + i;
+        placeBand(page, Band::MasterData, top, &(*m_rows)[std::size_t(row)], groupOf(row));
         top += m_layout->height(Band::MasterData);
+        placeFootersEndingAt(row + 1);
     }
     if (plan.footer)
         placeBand(page, Band::Footer, top, nullptr);

@@ -49,6 +49,10 @@ public:
         GetValue getValue;
         // The sum of the rows' amounts, as the listing took it (TotalOf).
         double total = 0;
+        // Runs of rows printed as groups, each closed by its footer, in the
+        // order of the rows; empty: no groups. Groups without rows print
+        // nothing.
+        std::vector<RowGroup> groups;
     };
 
     // measure: null means the template's font (needs a QGuiApplication).
@@ -59,6 +63,7 @@ public:
     const SaleRows& rows() const { return *m_rows; }
     const std::shared_ptr<const SaleRows>& sharedRows() const { return m_rows; }
     const std::vector<PagePlan>& plan() const { return m_plan; }
+    const std::vector<RowGroup>& groups() const { return m_groups; }
     int pageCount() const { return int(m_plan.size()); }
 
     ReportPage page(int index) const;
@@ -68,13 +73,17 @@ private:
         const TextObject* object;
         ResolvedText text;
     };
-    void placeBand(ReportPage& page, Band band, double top, const SaleRow* row) const;
+    void placeBand(ReportPage& page, Band band, double top, const SaleRow* row, const RowGroup* group = nullptr) const;
+    // The group of a row; null without groups.
+    const RowGroup* groupOf(int row) const;
 
     const ReportTemplate* m_layout;
     std::shared_ptr<const SaleRows> m_rows;
     std::shared_ptr<const TextMeasure> m_measure;
     std::vector<Object> m_objects;
     std::vector<PagePlan> m_plan;
+    std::vector<RowGroup> m_groups;
+    std::vector<int> m_groupEnds; // the index after each group's last row
 };
 
 } // namespace kavlo::report

@@ -23,13 +23,13 @@ ReportTemplate MakeSalesReport()
     ReportTemplate t{
         .page = {215.9, 279.4, 10.0}, // US Letter, portrait
         .font = {"Arial", 10.0},
-        .bands = {{
+        .bands = {
             {ReportTitle, "ReportTitle1", 68.03},
             {PageHeader, "PageHeader1", 22.68},
             {MasterData, "MasterData1", 22.68},
             {Footer, "Footer1", 37.80},
             {PageFooter, "PageFooter1", 22.68},
-        }},
+        },
         .objects = {},
     };
     // The business name and the page number are centred on the band (centre

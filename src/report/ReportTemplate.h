@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <vector>
 
 namespace kavlo::report {
@@ -13,7 +12,9 @@ inline constexpr double UnitsPerMm = UnitsPerInch / 25.4;
 constexpr double MmToUnits(double mm) { return mm * UnitsPerMm; }
 constexpr double UnitsToMm(double units) { return units / UnitsPerMm; }
 
-enum class Band { ReportTitle, PageHeader, MasterData, Footer, PageFooter };
+// GroupFooter closes a group of rows (a counter's sales in a report over a
+// chain) with its subtotal; a report without groups prints none.
+enum class Band { ReportTitle, PageHeader, MasterData, GroupFooter, Footer, PageFooter };
 enum class Align { Left, Centre, Right };
 
 struct BandDef {
@@ -28,9 +29,10 @@ enum class Field { Id, RfidNo, Amount, Date, Name };
 // One piece of a text object's text: fixed text, a field of the row being
 // printed, a value taken once when the report is prepared (the date and time
 // of the start, a variable the value callback gives, the total of the
-// amounts), or the number of the page.
+// amounts), the number of the page, or the name or the subtotal of the
+// group of rows being printed.
 struct TextPart {
-    enum class Kind { Text, FieldValue, PrintDate, PrintTime, Variable, Total, PageNumber };
+    enum class Kind { Text, FieldValue, PrintDate, PrintTime, Variable, Total, PageNumber, GroupName, GroupTotal };
     Kind kind;
     const char* text = nullptr; // Text: the text; Variable: its name
     Field field = Field::Id;    // FieldValue: the field
@@ -44,10 +46,13 @@ inline constexpr TextPart PrintDate{TextPart::Kind::PrintDate};
 inline constexpr TextPart PrintTime{TextPart::Kind::PrintTime};
 inline constexpr TextPart Total{TextPart::Kind::Total};
 inline constexpr TextPart PageNumber{TextPart::Kind::PageNumber};
+inline constexpr TextPart GroupName{TextPart::Kind::GroupName};
+inline constexpr TextPart GroupTotal{TextPart::Kind::GroupTotal};
 } // namespace part
 
 // One text object: a single line of text that wraps at its width and is cut
-// at its height. An object with a display format writes the total with it.
+// at its height. An object with a display format writes the total and the
+// group's subtotal with it.
 struct TextObject {
     const char* name;
     Band band;
@@ -84,7 +89,7 @@ struct FontDef {
 struct ReportTemplate {
     PageDef page;
     FontDef font;
-    std::array<BandDef, 5> bands; // in the order they are laid out
+    std::vector<BandDef> bands; // in the order they are laid out
     std::vector<TextObject> objects;
 
     double height(Band band) const;
@@ -92,5 +97,8 @@ struct ReportTemplate {
 
 // The printed sales report.
 const ReportTemplate& SalesReport();
+// The same over a chain of shops: a counter column, and each counter's
+// sales closed by its subtotal.
+const ReportTemplate& ChainSalesReport();
 
 } // namespace kavlo::report

@@ -67,6 +67,12 @@ ResolvedText ResolveText(const TextObject& object, const ReportValues& values)
         case TextPart::Kind::PageNumber:
             parts.push_back({ResolvedPart::Kind::PageNumber, {}});
             break;
+        case TextPart::Kind::GroupName:
+            parts.push_back({ResolvedPart::Kind::GroupName, {}});
+            break;
+        case TextPart::Kind::GroupTotal:
+            parts.push_back({ResolvedPart::Kind::GroupTotal, QString::fromLatin1(object.displayFormat)});
+            break;
         }
     }
     return parts;
@@ -89,7 +95,7 @@ QString FieldText(const SaleRow& row, Field field)
     return {};
 }
 
-QString ExpandText(const ResolvedText& text, const SaleRow* row, int pageNumber)
+QString ExpandText(const ResolvedText& text, const SaleRow* row, int pageNumber, const RowGroup* group)
 {
     const auto partText = [&](const ResolvedPart& p) -> QString {
         switch (p.kind) {
@@ -99,6 +105,12 @@ QString ExpandText(const ResolvedText& text, const SaleRow* row, int pageNumber)
             return row ? FieldText(*row, p.field) : QString();
         case ResolvedPart::Kind::PageNumber:
             return QString::number(pageNumber);
+        case ResolvedPart::Kind::GroupName:
+            return group ? group->name : QString();
+        case ResolvedPart::Kind::GroupTotal:
+            if (!group)
+                return {};
+            return p.text.isEmpty() ? QString::number(group->total) : FormatFloat(p.text, group->total);
         }
         return {};
     };

@@ -28,10 +28,19 @@ struct ReportValues {
     double total = 0;
 };
 
+// A run of consecutive rows printed as one group (a counter's sales in a
+// report over a chain): its name and the subtotal of its amounts.
+struct RowGroup {
+    QString name;
+    int rowCount = 0;
+    double total = 0;
+};
+
 // An object's text with the values of the preparation filled in: what is
-// left to fill is a field of the row being printed or the page number.
+// left to fill is a field of the row being printed, the page number, or the
+// group's name or subtotal (text: the display format).
 struct ResolvedPart {
-    enum class Kind { Literal, FieldValue, PageNumber };
+    enum class Kind { Literal, FieldValue, PageNumber, GroupName, GroupTotal };
     Kind kind = Kind::Literal;
     QString text;
     Field field = Field::Id;
@@ -41,8 +50,8 @@ using ResolvedText = std::vector<ResolvedPart>;
 ResolvedText ResolveText(const TextObject& object, const ReportValues& values);
 
 // The text of a resolved object for one row (null outside the data band)
-// on one page.
-QString ExpandText(const ResolvedText& text, const SaleRow* row, int pageNumber);
+// of one group (null without groups) on one page.
+QString ExpandText(const ResolvedText& text, const SaleRow* row, int pageNumber, const RowGroup* group = nullptr);
 
 // A field of a row as the report prints it: the whole text, the amount with
 // "#,##0.00", NULL as nothing.

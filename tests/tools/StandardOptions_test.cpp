@@ -51,6 +51,7 @@ const Program Programs[] = {
     {"kavlo-setup-db", KAVLO_SETUP_DB, "usage: kavlo-setup-db SCHEMA.sql DB_PATH\n"},
     {"kavlo-report", KAVLO_REPORT,
      "Usage: kavlo-report --db PATH --from YYYY-MM-DD --to YYYY-MM-DD --output FILE.pdf|FILE.csv\n"},
+    {"kavlo-sync", KAVLO_SYNC, "Usage: kavlo-sync --db PATH [--config FILE] [--check-all] [--batch ROWS]\n"},
 };
 
 struct OptionCase {

@@ -1,10 +1,12 @@
 // kavlo-report --db PATH --from YYYY-MM-DD --to YYYY-MM-DD --output FILE.pdf|FILE.csv
+// kavlo-report --db postgresql://... [--counter NAME] [--password-file FILE] ...
 //
 // Lists the sales of the range as the report page does and writes the pages
 // Print would show (PDF) or the rows (CSV). The database is opened read-only
 // and never created. Exit status: 0 done, 1 failure, 2 bad usage; a failure
 // leaves no output file behind.
 
+#include "ChainRows.h"
 #include "core/ProgramOptions.h"
 #include "report/Exports.h"
 #include "report/PreparedReport.h"
@@ -13,6 +15,8 @@
 #include "store/DatabaseFile.h"
 #include "store/SalesList.h"
 #include "store/SqliteError.h"
+#include "sync/CentralLogin.h"
+#include "sync/PgConnection.h"
 
 #include <QCommandLineParser>
 #include <QDate>
@@ -36,6 +40,16 @@ const char* const Usage =
     "database PATH: a PDF with the pages the program's Print shows, or the\n"
     "rows as CSV (RFID,Name,Amount,Date), by the output's extension. The\n"
     "database is only read. The output appears complete or not at all.\n"
+    "\n"
+    "A report over a chain of shops reads the central database instead:\n"
+    "\n"
+    "  kavlo-report --db postgresql://USER@HOST/DATABASE [--counter NAME]\n"
+    "               [--password-file FILE] --from DAY --to DAY --output FILE\n"
+    "\n"
+    "with a counter column and each counter's subtotal (in the CSV a record\n"
+    "\"COUNTER,,Subtotal,AMOUNT,\" after its rows), for every counter or only\n"
+    "the one named. The password comes from FILE (mode 0600) or ~/.pgpass,\n"
+    "never from the command line; TLS as the URI's sslmode asks.\n"
     "\n"
     "Exit status: 0 written, 1 failed (database or output), 2 bad usage.\n";
 
@@ -64,6 +78,9 @@ QString Day(const QCommandLineParser& parser, const QString& name)
 struct Options {
     QString db, from, to, output;
     bool csv = false;
+    // A report over a chain: db is the central database's URI.
+    bool chain = false;
+    QString counter, passwordFile;
 };
 
 Options Parse(const QStringList& arguments)
@@ -72,7 +89,9 @@ Options Parse(const QStringList& arguments)
     parser.addOptions({{QStringLiteral("db"), {}, QStringLiteral("PATH")},
                        {QStringLiteral("from"), {}, QStringLiteral("DAY")},
                        {QStringLiteral("to"), {}, QStringLiteral("DAY")},
-                       {QStringLiteral("output"), {}, QStringLiteral("FILE")}});
+                       {QStringLiteral("output"), {}, QStringLiteral("FILE")},
+                       {QStringLiteral("counter"), {}, QStringLiteral("NAME")},
+                       {QStringLiteral("password-file"), {}, QStringLiteral("FILE")}});
     if (!parser.parse(arguments)) {
         const QStringList unknown = parser.unknownOptionNames();
         throw Stop{ExitUsage, unknown.isEmpty() ? parser.errorText()
@@ -90,9 +109,25 @@ Options Parse(const QStringList& arguments)
     if (o.from > o.to) // the same form, so text order is day order
         throw Stop{ExitUsage, QStringLiteral("--from %1 is after --to %2").arg(o.from, o.to)};
     o.output = Value(parser, QStringLiteral("output"));
+    o.chain = sync::IsCentralUri(o.db);
+    o.counter = parser.value(QStringLiteral("counter"));
+    o.passwordFile = parser.value(QStringLiteral("password-file"));
+    if (o.chain) {
+        // A password on the command line would show in the process list.
+        try {
+            sync::CheckConnectionString(o.db);
+        } catch (const sync::LoginError& e) {
+            throw Stop{ExitUsage, QStringLiteral("--db: %1").arg(QString::fromUtf8(e.what()))};
+        }
+    }
+    if (!o.chain && (parser.isSet(QStringLiteral("counter")) || parser.isSet(QStringLiteral("password-file"))))
+        throw Stop{ExitUsage, QStringLiteral("--counter and --password-file go with a central database "
+                                             "(--db postgresql://...)")};
     // The output replaces its file whole: never let that be the database.
-    if (QFileInfo(o.output).absoluteFilePath() == QFileInfo(o.db).absoluteFilePath()
-        || (QFileInfo::exists(o.output) && QFileInfo(o.output).canonicalFilePath() == QFileInfo(o.db).canonicalFilePath()))
+    if (!o.chain
+        && (QFileInfo(o.output).absoluteFilePath() == QFileInfo(o.db).absoluteFilePath()
+            || (QFileInfo::exists(o.output)
+                && QFileInfo(o.output).canonicalFilePath() == QFileInfo(o.db).canonicalFilePath())))
         throw Stop{ExitUsage, QStringLiteral("--output must not be the database '%1'").arg(o.db)};
     const QString suffix = QFileInfo(o.output).suffix().toLower();
     if (suffix != QLatin1String("pdf") && suffix != QLatin1String("csv"))
@@ -101,15 +136,28 @@ Options Parse(const QStringList& arguments)
     return o;
 }
 
-SaleRows ListRows(const Options& o)
+tool::ReportRows ListChainRows(const Options& o)
 {
+    try {
+        return tool::ChainRows(o.db, o.passwordFile, o.from, o.to, o.counter);
+    } catch (const sync::LoginError& e) {
+        throw Stop{ExitFailure, QString::fromUtf8(e.what())};
+    } catch (const sync::CentralError& e) {
+        throw Stop{ExitFailure, QString::fromUtf8(e.what())};
+    }
+}
+
+tool::ReportRows ListRows(const Options& o)
+{
+    if (o.chain)
+        return ListChainRows(o);
     try {
         store::Connection conn;
         conn.setReadOnly(true);
         conn.setDatabase(o.db);
         // Connect waits a while for a sale the window is writing just now.
         conn.Connect();
-        return store::ListSales(conn, o.from, o.to);
+        return {store::ListSales(conn, o.from, o.to), {}};
     } catch (const store::StoreError& e) {
         // SQLite's message, and what lies behind it when the file itself
         // is the cause (missing, not readable for this account, no database).
@@ -120,11 +168,12 @@ SaleRows ListRows(const Options& o)
     }
 }
 
-void Write(const Options& o, SaleRows rows)
+void Write(const Options& o, tool::ReportRows listed)
 {
+    SaleRows& rows = listed.rows;
     try {
         if (o.csv) {
-            report::ExportCsv(rows, o.output);
+            report::ExportCsv(rows, o.output, listed.groups);
             return;
         }
         report::PreparedReport::Inputs inputs;
@@ -132,7 +181,8 @@ void Write(const Options& o, SaleRows rows)
             report::DateRangeValue(name, value, o.from, o.to);
         };
         inputs.total = TotalOf(rows);
-        const report::PreparedReport prepared(report::SalesReport(),
+        inputs.groups = std::move(listed.groups);
+        const report::PreparedReport prepared(o.chain ? report::ChainSalesReport() : report::SalesReport(),
                                               std::make_shared<const SaleRows>(std::move(rows)), inputs);
         report::ExportPdf(prepared, o.output);
     } catch (const report::ExportError& e) {
